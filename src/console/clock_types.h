@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+
+namespace grolk {
+
+// Moments on the monotonic clock; scripted tests make their own.
+using MonotonicClock = std::chrono::steady_clock;
+using TimePoint = MonotonicClock::time_point;
+using Duration = std::chrono::nanoseconds;
+
+}  // namespace grolk

@@ -1,0 +1,81 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace grolk {
+
+namespace {
+
+// Keeps the cells printable ASCII so that every cell is one terminal column.
+char Printable(char c) {
+  return c >= ' ' && c <= '~' ? c : '?';
+}
+
+}  // namespace
+
+ScreenModel::ScreenModel() {
+  for (auto& row : cells_) row.fill(' ');
+}
+
+void ScreenModel::Clear() {
+  for (auto& row : cells_) row.fill(' ');
+  cursor_ = {1, 1};
+  ++clear_count_;
+}
+
+void ScreenModel::Write(std::string_view text) {
+  for (char c : text) {
+    cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)] =
+        Printable(c);
+    if (cursor_.column == Columns) {
+      AdvanceRow();
+    } else {
+      ++cursor_.column;
+    }
+  }
+}
+
+void ScreenModel::LineEnd() {
+  AdvanceRow();
+}
+
+void ScreenModel::EraseBack() {
+  if (cursor_.column > 1) {
+    --cursor_.column;
+  } else if (cursor_.row > 1) {
+    --cursor_.row;
+    cursor_.column = Columns;
+  } else {
+    return;
+  }
+  cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)] = ' ';
+}
+
+char ScreenModel::At(int row, int column) const {
+  return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+std::string ScreenModel::RowText(int row) const {
+  const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
+  std::string text(cells.begin(), cells.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void ScreenModel::AdvanceRow() {
+  cursor_.column = 1;
+  if (cursor_.row >= TextRows) {
+    ScrollUp();
+    cursor_.row = TextRows;
+  } else {
+    ++cursor_.row;
+  }
+}
+
+void ScreenModel::ScrollUp() {
+  std::move(cells_.begin() + 1, cells_.begin() + TextRows, cells_.begin());
+  cells_[TextRows - 1].fill(' ');
+  ++scroll_count_;
+}
+
+}  // namespace grolk

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace grolk {
+
+// A cell position on the screen, 1-based like the console it models.
+struct ScreenPosition {
+  int row = 1;
+  int column = 1;
+  friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
+};
+
+// The 80×25 text screen: the cells, the cursor and its visibility. Text is
+// written and scrolled in rows 1–24; row 25 is only ever blank.
+class ScreenModel {
+ public:
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 25;
+  static constexpr int TextRows = 24;
+
+  ScreenModel();
+
+  // Blanks every row and puts the cursor at row 1, column 1.
+  void Clear();
+  // Writes printable characters at the cursor; past column 80 the text
+  // continues in column 1 of the next row, scrolling at row 24.
+  void Write(std::string_view text);
+  // Moves the cursor to column 1 of the next row, scrolling at row 24.
+  void LineEnd();
+  // Steps the cursor back one cell (to column 80 of the row above at
+  // column 1) and blanks that cell; does nothing at row 1, column 1.
+  void EraseBack();
+  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+
+  char At(int row, int column) const;
+  // The text of one row, trailing blanks removed.
+  std::string RowText(int row) const;
+  ScreenPosition cursor() const { return cursor_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  // Counters that let a renderer replay clears and scrolls cheaply.
+  std::uint64_t clear_count() const { return clear_count_; }
+  std::uint64_t scroll_count() const { return scroll_count_; }
+
+ private:
+  void ScrollUp();
+  void AdvanceRow();
+
+  std::array<std::array<char, Columns>, Rows> cells_{};
+  ScreenPosition cursor_;
+  bool cursor_visible_ = false;
+  std::uint64_t clear_count_ = 0;
+  std::uint64_t scroll_count_ = 0;
+};
+
+}  // namespace grolk

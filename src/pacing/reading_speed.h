@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace grolk {
+
+// A count of delay units.
+using DelayCount = std::int64_t;
+
+// What one delay unit costs: a microsecond of waiting.
+constexpr std::chrono::microseconds DelayUnit{1};
+
+constexpr float MinReadingSpeed = 1.0F;
+constexpr float MaxReadingSpeed = 600.0F;
+
+// Asks for a reading speed until the number typed lies in 1..600.
+float AskReadingSpeed(Console& console);
+
+// Delay units after every typed character: floor(speed × 300), exactly.
+DelayCount CharDelay(float reading_speed);
+
+// Delay units after every poem line: floor(char_delay / 4).
+DelayCount LinePause(DelayCount char_delay);
+
+// Waits out `units` delay units in full; below one unit waits not at all.
+void SpendDelay(Console& console, DelayCount units);
+
+}  // namespace grolk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "pacing/reading_speed.h"
+
+namespace grolk {
+
+constexpr std::string_view OpeningLine = "Ahem... *clears throat*";
+// The longest stanza, in poem lines.
+constexpr int MaxStanzaLength = 10;
+
+// Types the opening line (stopped by the space bar), then poem lines in
+// stanzas until ESC stops one; returns with the cursor on an empty line.
+void RunRecital(Console& console, DelayCount char_delay, DelayCount line_pause);
+
+}  // namespace grolk

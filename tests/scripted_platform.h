@@ -1,0 +1,76 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/platform.h"
+
+namespace grolk::testing {
+
+// A platform for in-process runs: keyboard bytes arrive at chosen moments
+// of a fake monotonic clock, sleeping only moves that clock, and the local
+// time of day is fixed. Whole passes of the program run instantly.
+class ScriptedPlatform final : public Platform {
+ public:
+  // Queues bytes that are already waiting when the program looks.
+  void Type(std::string bytes) { TypeAt(start_, std::move(bytes)); }
+  // Queues bytes that arrive `after` the start of the run.
+  void TypeAfter(Duration after, std::string bytes) { TypeAt(start_ + after, std::move(bytes)); }
+  // Makes the keyboard end once every scripted byte has been read.
+  void EndInputAfterScript() { end_after_script_ = true; }
+  void SetTimeOfDay(TimeOfDay time) { time_of_day_ = time; }
+  // Ends the run (by throwing) once this many console calls were made, so
+  // that a test whose script never stops the program fails instead of hanging.
+  void SetCallLimit(long limit) { call_limit_ = limit; }
+
+  // Time passed on the fake clock since the run started.
+  Duration Elapsed() const { return now_ - start_; }
+  // Everything written, as plain text.
+  const std::string& transcript() const { return transcript_; }
+  int bells() const { return bells_; }
+
+  void Present(const Frame& frame) override;
+  void Bell() override;
+  InputRead ReadAvailable() override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
+  TimePoint Now() override;
+  void SleepUntil(TimePoint deadline) override;
+  TimeOfDay LocalTimeOfDay() override;
+
+ private:
+  struct Arrival {
+    TimePoint at;
+    std::string bytes;
+  };
+  void TypeAt(TimePoint at, std::string bytes);
+  void CountCall();
+  bool InputEnded() const { return end_after_script_ && arrivals_.empty(); }
+
+  TimePoint start_ = TimePoint{} + std::chrono::hours(1);
+  TimePoint now_ = start_;
+  std::deque<Arrival> arrivals_;
+  bool end_after_script_ = false;
+  TimeOfDay time_of_day_{12, 34, 56, 78};
+  std::string transcript_;
+  int bells_ = 0;
+  long calls_ = 0;
+  long call_limit_ = 10'000'000;
+};
+
+// Thrown when a scripted run exceeds its call limit.
+struct ScriptExhausted {};
+
+// Runs `program` on `console` and returns the exit status it ended with.
+template <typename Program>
+int RunUntilExit(Console& console, Program program) {
+  try {
+    program(console);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return -1;
+}
+
+}  // namespace grolk::testing
