@@ -1,1 +1,141 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripted_platform.h"
+
+namespace grolk {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Rows() const { return testing::ScreenRows(console_.screen()); }
+
+  testing::ScriptedPlatform platform_;
+  Console console_{platform_};
+};
+
+TEST_F(ConsoleTest, ReadNumberEchoesTheEntryAndEndsTheLine) {
+  platform_.Type("35\r");
+  EXPECT_EQ(console_.ReadNumber(), 35.0F);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"? 35"}));
+  EXPECT_EQ(console_.screen().cursor(), (ScreenPosition{2, 1}));
+  EXPECT_FALSE(console_.screen().cursor_visible());
+}
+
+TEST_F(ConsoleTest, ReadNumberShowsTheCursorOnlyWhileTyping) {
+  std::vector<bool> visibility;
+  platform_.Type("7\r");
+  console_.SetObserver([&](const ConsoleEvent& event) {
+    if (event.kind == ConsoleEvent::Kind::Poll) visibility.push_back(console_.screen().cursor_visible());
+  });
+  console_.ReadNumber();
+  EXPECT_EQ(visibility, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(console_.screen().cursor_visible());
+}
+
+struct EditingCase {
+  std::string keys;
+  float value;
+  std::string shown;
+};
+
+class ConsoleEditingTest : public ConsoleTest, public ::testing::WithParamInterface<EditingCase> {};
+
+TEST_P(ConsoleEditingTest, EditsTheEntryOnScreenAndInValue) {
+  platform_.Type(GetParam().keys);
+  EXPECT_EQ(console_.ReadNumber(), GetParam().value);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{GetParam().shown}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ConsoleEditingTest,
+    ::testing::Values(EditingCase{"3x\x7f" "5\r", 35.0F, "? 35"},          // DEL erases
+                      EditingCase{"3x\b5\r", 35.0F, "? 35"},               // so does BS
+                      EditingCase{"\x7f\x7f" "1\r", 1.0F, "? 1"},          // never the prompt
+                      EditingCase{"999\x1b" "35\r", 35.0F, "? 35"},        // ESC clears all
+                      EditingCase{"4\n", 4.0F, "? 4"},                     // LF is Enter too
+                      EditingCase{"1\x01\t2\r", 12.0F, "? 12"},            // controls dropped
+                      EditingCase{"6\x1b[A" "0\r", 60.0F, "? 60"}));       // cursor key dropped
+
+TEST_F(ConsoleTest, RefusedEntryShowsRedoFromStartAndAsksAgain) {
+  platform_.Type("35abc\r35\r");
+  EXPECT_EQ(console_.ReadNumber(), 35.0F);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"? 35abc", "", "Redo from start", "? 35"}));
+}
+
+TEST_F(ConsoleTest, OverflowAndTypeMismatchAreNamedBeforeRedoFromStart) {
+  platform_.Type("1e39\r1.5%\r2\r");
+  EXPECT_EQ(console_.ReadNumber(), 2.0F);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"? 1e39", "", "Overflow", "Redo from start", "? 1.5%", "",
+                                              "Type mismatch", "Redo from start", "? 2"}));
+}
+
+TEST_F(ConsoleTest, CharactersBeyondAsciiAreShownAsOneCellAndRefused) {
+  platform_.Type("3\xc3\xa9\r" "3\r");
+  EXPECT_EQ(console_.ReadNumber(), 3.0F);
+  EXPECT_EQ(Rows().front(), "? 3?");
+  EXPECT_EQ(Rows().at(2), "Redo from start");
+}
+
+TEST_F(ConsoleTest, EntryStopsAt255CharactersWithTheBell) {
+  platform_.Type(std::string(300, '0') + "\r");
+  EXPECT_EQ(console_.ReadNumber(), 0.0F);
+  EXPECT_EQ(platform_.bells(), 45);
+  const std::string shown = Rows()[0] + Rows()[1] + Rows()[2] + Rows()[3];
+  EXPECT_EQ(shown, "? " + std::string(255, '0'));
+}
+
+TEST_F(ConsoleTest, CtrlCRunsTheBreakSequenceAndEndsWithStatusZero) {
+  platform_.Type("12\x03" "abc");  // typed before the pause: discarded
+  platform_.TypeAfter(2s, "z");
+  EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ReadNumber(); }), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"? 12*Break*", "Hit any key to return to system"}));
+  EXPECT_EQ(console_.screen().cursor(), (ScreenPosition{3, 1}));
+  EXPECT_GE(platform_.Elapsed(), 2s);
+}
+
+TEST_F(ConsoleTest, EndOfInputEndsTheProgramWhereItWaitsForAKey) {
+  platform_.Type("3");
+  platform_.EndInputAfterScript();
+  EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ReadNumber(); }), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"? 3"}));
+}
+
+TEST_F(ConsoleTest, PollKeyTakesQueuedKeysInOrderWithoutWaiting) {
+  platform_.Type("ab");
+  EXPECT_EQ(console_.PollKey(), "a");
+  EXPECT_EQ(console_.PollKey(), "b");
+  EXPECT_EQ(console_.PollKey(), "");
+  EXPECT_EQ(platform_.Elapsed(), 0s);
+  EXPECT_EQ(Rows(), std::vector<std::string>{});
+}
+
+TEST_F(ConsoleTest, PollKeyReportsALoneEscWithinItsWindow) {
+  platform_.Type("\x1b");
+  EXPECT_EQ(console_.PollKey(), "\x1b");
+  EXPECT_LE(platform_.Elapsed(), KeyDecoder::EscapeWindow);
+}
+
+TEST_F(ConsoleTest, SecondsSinceMidnightKeepsHundredthsInSinglePrecision) {
+  platform_.SetTimeOfDay({12, 34, 56, 78});
+  EXPECT_EQ(console_.SecondsSinceMidnight(), 45296.78125F);
+  platform_.SetTimeOfDay({23, 59, 59, 99});
+  EXPECT_EQ(console_.SecondsSinceMidnight(), 86399.99F);
+  platform_.SetTimeOfDay({0, 0, 0, 0});
+  EXPECT_EQ(console_.SecondsSinceMidnight(), 0.0F);
+}
+
+TEST_F(ConsoleTest, ExitProgramEndsWithStatusZeroAndLeavesTheScreen) {
+  console_.WriteLine("poem");
+  EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ExitProgram(); }), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"poem"}));
+}
+
+}  // namespace
+}  // namespace grolk

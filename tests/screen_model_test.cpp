@@ -1,1 +1,80 @@
+#include "console/screen_model.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace grolk {
+namespace {
+
+TEST(ScreenModel, StartsBlankWithTheCursorHomeAndHidden) {
+  ScreenModel screen;
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 1}));
+  EXPECT_FALSE(screen.cursor_visible());
+  for (int row = 1; row <= ScreenModel::Rows; ++row) EXPECT_EQ(screen.RowText(row), "");
+}
+
+TEST(ScreenModel, TextPastColumn80ContinuesOnTheNextRow) {
+  ScreenModel screen;
+  screen.Write(std::string(79, 'a'));
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 80}));
+  screen.Write("bc");
+  EXPECT_EQ(screen.RowText(1), std::string(79, 'a') + "b");
+  EXPECT_EQ(screen.RowText(2), "c");
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{2, 2}));
+}
+
+TEST(ScreenModel, LineEndOnRow24ScrollsRows1To24AndLeavesRow25Blank) {
+  ScreenModel screen;
+  for (int row = 1; row <= ScreenModel::TextRows; ++row) {
+    screen.Write("line " + std::to_string(row));
+    screen.LineEnd();
+  }
+  EXPECT_EQ(screen.scroll_count(), 1U);
+  EXPECT_EQ(screen.RowText(1), "line 2");
+  EXPECT_EQ(screen.RowText(23), "line 24");
+  EXPECT_EQ(screen.RowText(24), "");
+  EXPECT_EQ(screen.RowText(25), "");
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{24, 1}));
+}
+
+TEST(ScreenModel, WrapOnRow24Scrolls) {
+  ScreenModel screen;
+  for (int row = 1; row < ScreenModel::TextRows; ++row) screen.LineEnd();
+  screen.Write(std::string(81, 'x'));
+  EXPECT_EQ(screen.RowText(23), std::string(80, 'x'));
+  EXPECT_EQ(screen.RowText(24), "x");
+  EXPECT_EQ(screen.RowText(25), "");
+}
+
+TEST(ScreenModel, EraseBackCrossesRowsAndStopsAtHome) {
+  ScreenModel screen;
+  screen.Write(std::string(81, 'x'));
+  screen.EraseBack();
+  screen.EraseBack();
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 80}));
+  EXPECT_EQ(screen.RowText(1), std::string(79, 'x'));
+  EXPECT_EQ(screen.RowText(2), "");
+  for (int i = 0; i < 100; ++i) screen.EraseBack();
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.RowText(1), "");
+}
+
+TEST(ScreenModel, ClearBlanksEverythingAndCountsIt) {
+  ScreenModel screen;
+  screen.Write("hello");
+  screen.LineEnd();
+  screen.Clear();
+  EXPECT_EQ(screen.RowText(1), "");
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.clear_count(), 1U);
+}
+
+TEST(ScreenModel, ControlCharactersAreShownAsOneCellEach) {
+  ScreenModel screen;
+  screen.Write("a\tb\x1b");
+  EXPECT_EQ(screen.RowText(1), "a?b?");
+}
+
+}  // namespace
+}  // namespace grolk

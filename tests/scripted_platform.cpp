@@ -59,4 +59,15 @@ TimeOfDay ScriptedPlatform::LocalTimeOfDay() {
   return time_of_day_;
 }
 
+std::vector<std::string> ScreenRows(const ScreenModel& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= ScreenModel::Rows; ++row) rows.push_back(screen.RowText(row));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+ScriptedConsole::ScriptedConsole() {
+  console.SetObserver([this](const ConsoleEvent& event) { log.push_back(event); });
+}
+
 }  // namespace grolk::testing

@@ -59,6 +59,22 @@ class ScriptedPlatform final : public Platform {
   long call_limit_ = 10'000'000;
 };
 
+// The screen's rows from the first down to the last non-blank one.
+std::vector<std::string> ScreenRows(const ScreenModel& screen);
+
+// A console over a scripted platform that keeps a log of every operation.
+struct ScriptedConsole {
+  ScriptedConsole();
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+
+  std::vector<std::string> Rows() const { return ScreenRows(console.screen()); }
+
+  ScriptedPlatform platform;
+  Console console{platform};
+  std::vector<ConsoleEvent> log;
+};
+
 // Thrown when a scripted run exceeds its call limit.
 struct ScriptExhausted {};
 

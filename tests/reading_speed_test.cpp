@@ -1,0 +1,76 @@
+#include "pacing/reading_speed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripted_platform.h"
+
+namespace grolk {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SpeedCase {
+  std::string entry;
+  float speed;
+  DelayCount char_delay;
+  DelayCount line_pause;
+};
+
+class AcceptedSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(AcceptedSpeedTest, GivesTheExactPacingCounts) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type(GetParam().entry + "\r");
+  const float speed = AskReadingSpeed(scripted.console);
+  EXPECT_EQ(speed, GetParam().speed);
+  EXPECT_EQ(CharDelay(speed), GetParam().char_delay);
+  EXPECT_EQ(LinePause(CharDelay(speed)), GetParam().line_pause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, AcceptedSpeedTest,
+                         ::testing::Values(SpeedCase{"1", 1.0F, 300, 75},
+                                           SpeedCase{"35", 35.0F, 10500, 2625},
+                                           SpeedCase{"600", 600.0F, 180000, 45000},
+                                           SpeedCase{"1.5", 1.5F, 450, 112},
+                                           // Held as 1.29999995..., so just below 390.
+                                           SpeedCase{"1.3", 1.3F, 389, 97},
+                                           SpeedCase{"2.3", 2.3F, 689, 172},
+                                           // The nearest single-precision value is 600.
+                                           SpeedCase{"600.00001", 600.0F, 180000, 45000}));
+
+class RefusedSpeedTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RefusedSpeedTest, IsRefusedAndTheNextPromptFollowsTheMessage) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type(GetParam() + "\r" + "7\r");
+  EXPECT_EQ(AskReadingSpeed(scripted.console), 7.0F);
+  const std::string entry_row = GetParam().empty() ? "?" : "? " + GetParam();
+  EXPECT_EQ(scripted.Rows(), (std::vector<std::string>{entry_row, "Out of range. Try again...? 7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RefusedSpeedTest,
+                         ::testing::Values("0.999", "600.001", "0", "-5", "", "1e3"));
+
+TEST(SpendDelay, WaitsOneMicrosecondPerUnitAndNothingBelowOne) {
+  testing::ScriptedConsole scripted;
+  SpendDelay(scripted.console, 10500);
+  SpendDelay(scripted.console, 0);
+  SpendDelay(scripted.console, -3);
+  EXPECT_EQ(scripted.platform.Elapsed(), 10500us);
+  ASSERT_EQ(scripted.log.size(), 1U);
+  EXPECT_EQ(scripted.log[0].kind, ConsoleEvent::Kind::Delay);
+}
+
+TEST(SpendDelay, ReadsNoKeyWhileItWaits) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.TypeAfter(1ms, "\x1b");
+  SpendDelay(scripted.console, 180000);
+  for (const auto& event : scripted.log) EXPECT_NE(event.kind, ConsoleEvent::Kind::Poll);
+  EXPECT_EQ(scripted.console.PollKey(), "\x1b");
+}
+
+}  // namespace
+}  // namespace grolk

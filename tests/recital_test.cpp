@@ -1,0 +1,170 @@
+#include "recital/recital.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "recital/paced_printer.h"
+#include "scripted_platform.h"
+
+namespace grolk {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ConsoleEvent::Kind;
+
+constexpr DelayCount TestCharDelay = 10500;
+constexpr DelayCount TestLinePause = 2625;
+const std::string Esc = "\x1b";
+
+ConsoleEvent Write(std::string text) { return {Kind::Write, std::move(text), {}}; }
+ConsoleEvent Poll(std::string key) { return {Kind::Poll, std::move(key), {}}; }
+ConsoleEvent Delay(DelayCount units) { return {Kind::Delay, "", units * DelayUnit}; }
+
+// The text that TypeOut wrote, from the log.
+std::string Typed(const std::vector<ConsoleEvent>& log) {
+  std::string text;
+  for (const auto& event : log)
+    if (event.kind == Kind::Write) text += event.text;
+  return text;
+}
+
+TEST(TypeOut, WritesPollsAndDelaysForEachCharacter) {
+  testing::ScriptedConsole scripted;
+  EXPECT_EQ(TypeOut(scripted.console, "ab", Esc, 300), TypeOutcome::Completed);
+  EXPECT_EQ(scripted.log, (std::vector<ConsoleEvent>{Write("a"), Poll(""), Delay(300), Write("b"),
+                                                      Poll(""), Delay(300)}));
+}
+
+TEST(TypeOut, AStopKeyAlreadyWaitingStopsAfterExactlyOneCharacter) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type(Esc);
+  EXPECT_EQ(TypeOut(scripted.console, "The squid.", Esc, 300), TypeOutcome::Stopped);
+  EXPECT_EQ(scripted.log, (std::vector<ConsoleEvent>{Write("T"), Poll(Esc)}));
+}
+
+TEST(TypeOut, AStopKeyPressedDuringADelayStopsAfterOneMoreCharacter) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.TypeAfter(TestCharDelay * DelayUnit / 2, Esc);
+  EXPECT_EQ(TypeOut(scripted.console, "The squid.", Esc, TestCharDelay), TypeOutcome::Stopped);
+  EXPECT_EQ(Typed(scripted.log), "Th");
+  EXPECT_EQ(scripted.log.back(), Poll(Esc));
+}
+
+TEST(TypeOut, EveryOtherKeyCostsOneCharacterAndIsDropped) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type("xy" + Esc);
+  EXPECT_EQ(TypeOut(scripted.console, "The squid.", Esc, 300), TypeOutcome::Stopped);
+  EXPECT_EQ(Typed(scripted.log), "The");
+  EXPECT_EQ(scripted.console.PollKey(), "");
+}
+
+struct DroppedKeyCase {
+  std::string stop_key;
+  std::string other_key;
+};
+
+class TypeOutDropsTest : public ::testing::TestWithParam<DroppedKeyCase> {};
+
+TEST_P(TypeOutDropsTest, KeysThatAreNotTheStopKeyDoNotStop) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type(GetParam().other_key);
+  EXPECT_EQ(TypeOut(scripted.console, "abc", GetParam().stop_key, 300), TypeOutcome::Completed);
+  EXPECT_EQ(Typed(scripted.log), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypeOutDropsTest,
+                         ::testing::Values(DroppedKeyCase{" ", Esc}, DroppedKeyCase{Esc, " "},
+                                           DroppedKeyCase{Esc, "\x1b[A"},    // a cursor key
+                                           DroppedKeyCase{Esc, "\x1bOP"}));  // a function key
+
+TEST(TypeOut, AnEmptyTextWritesAndPollsNothing) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.Type(Esc);
+  EXPECT_EQ(TypeOut(scripted.console, "", Esc, 300), TypeOutcome::Completed);
+  EXPECT_TRUE(scripted.log.empty());
+}
+
+class RecitalTest : public ::testing::Test {
+ protected:
+  void Recite() { RunRecital(scripted_.console, TestCharDelay, TestLinePause); }
+  std::vector<std::string> Rows() const { return scripted_.Rows(); }
+  // Types `keys` once the n-th poem line has been ended and paused after.
+  void TypeAfterLinePause(int n, std::string keys) {
+    scripted_.console.SetObserver([this, n, keys, pauses = 0](const ConsoleEvent& event) mutable {
+      scripted_.log.push_back(event);
+      if (event == Delay(TestLinePause) && ++pauses == n) scripted_.platform.Type(keys);
+    });
+  }
+
+  testing::ScriptedConsole scripted_;
+};
+
+TEST_F(RecitalTest, TheSpaceBarStopsTheOpeningLineAndEscIsDroppedThere) {
+  scripted_.platform.Type(Esc);
+  scripted_.platform.TypeAfter(5 * TestCharDelay * DelayUnit + 1us, " ");
+  Recite();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Ahem..."}));
+  EXPECT_EQ(scripted_.console.screen().cursor(), (ScreenPosition{2, 1}));
+}
+
+TEST_F(RecitalTest, EscDuringThePoemStopsTheLineAndEndsIt) {
+  scripted_.platform.Type("x");  // dropped
+  TypeAfterLinePause(2, "   " + Esc);  // three spaces dropped, then the stop
+  Recite();
+  const auto rows = Rows();
+  EXPECT_EQ(rows[0], std::string(OpeningLine));
+  EXPECT_EQ(rows[1], "");
+  const std::string& transcript = scripted_.platform.transcript();
+  ASSERT_EQ(transcript.back(), '\n');
+  EXPECT_EQ(transcript.size() - 1 - (transcript.rfind('\n', transcript.size() - 2) + 1), 4U);
+  EXPECT_EQ(scripted_.console.screen().cursor().column, 1);
+  EXPECT_EQ(scripted_.console.screen().cursor().row, static_cast<int>(rows.size()) + 1);
+}
+
+TEST_F(RecitalTest, EscDuringTheDelayAfterTheOpeningLineStopsTheFirstPoemLine) {
+  const auto last_delay_starts = 22 * (TestCharDelay * DelayUnit) + 1us;
+  scripted_.platform.TypeAfter(last_delay_starts, Esc);
+  Recite();
+  EXPECT_EQ(Rows().size(), 3U);
+  EXPECT_EQ(Rows()[2].size(), 1U);
+}
+
+// Splits the plain transcript into its lines.
+std::vector<std::string> Lines(const std::string& transcript) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = transcript.find('\n', begin)) != std::string::npos; begin = end + 1)
+    lines.push_back(transcript.substr(begin, end - begin));
+  return lines;
+}
+
+TEST_F(RecitalTest, StanzasHoldOneToTenLinesAndBlankLinesNeverDouble) {
+  TypeAfterLinePause(400, Esc);
+  Recite();
+  const auto lines = Lines(scripted_.platform.transcript());
+  ASSERT_GT(lines.size(), 400U);
+  EXPECT_EQ(lines[0], std::string(OpeningLine));
+  EXPECT_EQ(lines[1], "");
+  std::vector<int> stanza_lengths{0};
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {  // the last line was cut short
+    if (lines[i].empty()) {
+      EXPECT_GT(stanza_lengths.back(), 0) << "two blank lines in a row at line " << i;
+      stanza_lengths.push_back(0);
+    } else {
+      ++stanza_lengths.back();
+    }
+  }
+  stanza_lengths.pop_back();  // the stanza the stop cut short
+  for (int length : stanza_lengths) {
+    EXPECT_GE(length, 1);
+    EXPECT_LE(length, MaxStanzaLength);
+  }
+  EXPECT_NE(std::find(stanza_lengths.begin(), stanza_lengths.end(), 1), stanza_lengths.end());
+  EXPECT_NE(std::find(stanza_lengths.begin(), stanza_lengths.end(), 10), stanza_lengths.end());
+}
+
+}  // namespace
+}  // namespace grolk
