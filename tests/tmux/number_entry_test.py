@@ -1,0 +1,53 @@
+"""The "? " prompt in a real terminal: editing, refusals and Ctrl+C."""
+import time
+import unittest
+
+from tmux_harness import TmuxTestCase
+
+HINT = "(1 for PC/XT, around 35 for a 486 and up to 600 for a Pentium II CPU)"
+
+
+class NumberEntryTest(TmuxTestCase):
+    def setUp(self):
+        super().setUp()
+        self.session.wait_for_text(HINT + "?")
+
+    def test_backspace_and_esc_edit_the_entry(self):
+        self.session.type("999")
+        self.session.press("Escape")
+        self.session.type("3x")
+        self.session.press("BSpace")
+        self.session.type("7")
+        rows = self.session.wait_for_text(HINT + "? 37")
+        self.assertEqual(rows[4], HINT + "? 37")
+        self.assertEqual(self.session.value("cursor_flag"), "1", "cursor hidden while typing")
+        self.assertEqual(self.session.value("cursor_x"), str(len(HINT + "? 37")))
+        self.session.press("Enter")
+        self.session.wait_for_text("(Press ESC to stop the torture!)")
+        self.assertEqual(self.session.value("cursor_flag"), "0", "cursor shown during the poem")
+
+    def test_refused_entries_say_redo_from_start_and_ask_again(self):
+        self.session.type("35abc")
+        self.session.press("Enter")
+        self.session.type("1e39")
+        self.session.press("Enter")
+        rows = self.session.wait_for_text("Overflow")
+        self.assertEqual(rows[4:11], [HINT + "? 35abc", "", "Redo from start", "? 1e39", "",
+                                      "Overflow", "Redo from start"])
+        self.assertEqual(rows[11], "?")
+
+    def test_ctrl_c_gives_the_break_sequence_and_ends_with_status_zero(self):
+        self.session.type("12")
+        self.session.press("C-c")
+        rows = self.session.wait_for_text("Hit any key to return to system")
+        self.assertEqual(rows[4:6], [HINT + "? 12*Break*", "Hit any key to return to system"])
+        self.session.wait_for_text("Hit any key", timeout=1)
+        time.sleep(0.7)  # past the pause in which waiting keys are discarded
+        self.session.type("x")
+        self.assertEndsCleanly()
+        self.assertEqual(self.session.rows()[4:6],
+                         [HINT + "? 12*Break*", "Hit any key to return to system"])
+
+
+if __name__ == "__main__":
+    unittest.main()
