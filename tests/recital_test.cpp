@@ -103,8 +103,8 @@ class RecitalTest : public ::testing::Test {
 };
 
 TEST_F(RecitalTest, TheSpaceBarStopsTheOpeningLineAndEscIsDroppedThere) {
-  scripted_.platform.Type(Esc);
-  scripted_.platform.TypeAfter(5 * TestCharDelay * DelayUnit + 1us, " ");
+  scripted_.platform.Type(Esc);  // read after its window, at the first character
+  scripted_.platform.TypeAfter(KeyDecoder::EscapeWindow + 5 * TestCharDelay * DelayUnit + 1us, " ");
   Recite();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Ahem..."}));
   EXPECT_EQ(scripted_.console.screen().cursor(), (ScreenPosition{2, 1}));
