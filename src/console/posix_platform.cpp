@@ -1,2 +1,201 @@
 #include "console/posix_platform.h"
-namespace grolk { int RunOnTerminal(int, int, const std::function<void(Console&)>&) { return 0; } }
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
+#include <string>
+
+#include "console/descriptor_io.h"
+#include "console/precise_sleep.h"
+#include "console/terminal_mode.h"
+#include "console/terminal_renderer.h"
+
+namespace grolk {
+
+namespace {
+
+// What the program writes to its output: a screen drawn with escape
+// sequences, or the plain text of each operation.
+enum class OutputKind { Screen, PlainText };
+
+TerminalSize QuerySize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  TerminalSize result;
+  if (size.ws_row > 0) result.rows = size.ws_row;
+  if (size.ws_col > 0) result.columns = size.ws_col;
+  return result;
+}
+
+// The platform of the real program: the POSIX terminal, the clocks and the
+// process's exit.
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform(int input_fd, int output_fd);
+  ~PosixPlatform() override { Restore(); }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  void Present(const Frame& frame) override;
+  void Bell() override;
+  InputRead ReadAvailable() override;
+  void WaitForInput(std::optional<TimePoint> deadline) override;
+  TimePoint Now() override { return MonotonicNow(); }
+  void SleepUntil(TimePoint deadline) override;
+  TimeOfDay LocalTimeOfDay() override;
+
+  // Hands the terminal back as it was found: the cursor shown below the
+  // text, the whole screen scrolling, the keyboard's settings restored.
+  // Writes nothing to a terminal that has gone away; safe to call twice.
+  void Restore();
+
+ private:
+  // Sends bytes to the output, ending the program if it has gone away.
+  void Send(std::string_view bytes);
+  [[noreturn]] void EndForLostTerminal();
+  bool IsHangUp(short events) const;
+
+  int input_fd_;
+  int output_fd_;
+  TerminalMode input_mode_;
+  OutputKind output_kind_;
+  TerminalRenderer renderer_;
+  PreciseSleeper sleeper_;
+  bool presented_ = false;
+  bool output_gone_ = false;
+  bool input_ended_ = false;
+};
+
+PosixPlatform::PosixPlatform(int input_fd, int output_fd)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      input_mode_(input_fd),
+      output_kind_(isatty(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
+      renderer_(output_kind_ == OutputKind::Screen ? QuerySize(output_fd) : TerminalSize{}) {
+  // A closed output is reported by write() as EPIPE and ends the program
+  // quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  input_mode_.EnterRaw();
+}
+
+void PosixPlatform::Present(const Frame& frame) {
+  if (output_kind_ == OutputKind::PlainText) {
+    Send(frame.plain_text);
+    return;
+  }
+  Send(renderer_.Render(frame.screen));
+  presented_ = true;
+}
+
+void PosixPlatform::Bell() {
+  if (output_kind_ == OutputKind::Screen) Send("\a");
+}
+
+InputRead PosixPlatform::ReadAvailable() {
+  if (input_ended_) return {{}, true};
+  pollfd entry{input_fd_, POLLIN, 0};
+  if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return {};
+  if (IsHangUp(entry.revents)) EndForLostTerminal();
+  const ReadResult result = ReadOnce(input_fd_);
+  switch (result.status) {
+    case ReadResult::Status::Data:
+      return {result.bytes, false};
+    case ReadResult::Status::NothingWaiting:
+      return {};
+    case ReadResult::Status::EndOfFile:
+    case ReadResult::Status::Failed:
+      // A terminal reads nothing only once it has hung up; a pipe or a
+      // file has reached its end.
+      if (input_mode_.is_terminal()) EndForLostTerminal();
+      input_ended_ = true;
+      return {{}, true};
+  }
+  return {};
+}
+
+void PosixPlatform::WaitForInput(std::optional<TimePoint> deadline) {
+  pollfd entry{input_fd_, input_ended_ ? short{0} : short{POLLIN}, 0};
+  if (poll(&entry, 1, PollTimeout(deadline, Now())) > 0 && IsHangUp(entry.revents)) {
+    EndForLostTerminal();
+  }
+}
+
+void PosixPlatform::SleepUntil(TimePoint deadline) {
+  while (sleeper_.SleepUntil(deadline) == SleepOutcome::Interrupted) {
+  }
+}
+
+TimeOfDay PosixPlatform::LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void PosixPlatform::Restore() {
+  if (presented_ && !output_gone_) {
+    presented_ = false;
+    try {
+      if (WriteAll(output_fd_, renderer_.Restore(), [] {}) == WriteOutcome::Gone) {
+        output_gone_ = true;
+      }
+    } catch (const std::system_error&) {
+      output_gone_ = true;
+    }
+  }
+  input_mode_.Restore();
+}
+
+void PosixPlatform::Send(std::string_view bytes) {
+  if (WriteAll(output_fd_, bytes, [] {}) == WriteOutcome::Gone) {
+    output_gone_ = true;
+    EndForLostTerminal();
+  }
+}
+
+// The terminal or the reader of the output has gone away: nothing more can
+// be shown or typed, so the program ends quietly.
+void PosixPlatform::EndForLostTerminal() {
+  output_gone_ = output_gone_ || output_kind_ == OutputKind::Screen;
+  throw ProgramExit{0};
+}
+
+// Only a terminal hangs up; a pipe's POLLHUP means its end, which read()
+// reports.
+bool PosixPlatform::IsHangUp(short events) const {
+  return input_mode_.is_terminal() && (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void ReportFailure(const char* what) {
+  const std::string message = std::string("grolk: ") + what + "\n";
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, message.data(), message.size());
+}
+
+}  // namespace
+
+int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&)>& program) {
+  PosixPlatform platform(input_fd, output_fd);
+  try {
+    Console console(platform);
+    program(console);
+    platform.Restore();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    platform.Restore();
+    return exit.status;
+  } catch (const std::exception& error) {
+    platform.Restore();
+    ReportFailure(error.what());
+  } catch (...) {
+    platform.Restore();
+    ReportFailure("unexpected failure");
+  }
+  return 1;
+}
+
+}  // namespace grolk
