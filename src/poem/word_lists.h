@@ -11,11 +11,13 @@ namespace grolk {
 struct WordList {
   std::span<const std::string_view> words;
 
+  // The number of words a draw chooses among.
   int count() const { return static_cast<int>(words.size()); }
   // The word at a 1-based position.
   std::string_view At(int position) const { return words[static_cast<std::size_t>(position - 1)]; }
 };
 
+// The poem's whole vocabulary, one list per part of speech.
 extern const WordList Adjectives;
 extern const WordList Nouns;
 extern const WordList Verbs;
