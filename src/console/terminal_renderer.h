@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,47 @@ class TerminalRenderer {
   std::string Restore() const;
 
  private:
-  // Filled in by the renderer's implementation.
+  using Row = std::array<char, ScreenModel::Columns>;
+
+  // The rows and columns of the model that fit on the terminal.
+  int VisibleRows() const;
+  int VisibleColumns() const;
+  // The last row of the terminal's scroll region (the first is row 1).
+  int ScrollBottom() const;
+  // The model's cursor moved onto the visible part of the screen.
+  ScreenPosition VisibleCursor(ScreenPosition cursor) const;
+  // Whether a line feed on `row` moves the cursor down without scrolling.
+  bool LineFeedMovesDown(int row) const;
+
+  // Replays a first frame, a model clear or model scrolls.
+  void AppendClearOrScrolls(const ScreenModel& screen, std::string& out);
+  // Sets the scroll region, which homes the cursor.
+  void AppendScrollRegion(std::string& out);
+  // Blanks the terminal and homes its cursor.
+  void AppendClear(std::string& out);
+  // Scrolls the region up `count` lines by line feeds at its bottom.
+  void AppendScrolls(std::uint64_t count, std::string& out);
+  // Writes every visible cell where the model and the terminal differ.
+  void AppendChangedCells(const ScreenModel& screen, std::string& out);
+  // Writes one cell at the terminal's cursor, which must be at `position`.
+  void AppendCell(ScreenPosition position, char cell, std::string& out);
+  // Takes the terminal's cursor to `target` by the shortest known way.
+  void AppendCursorMove(ScreenPosition target, std::string& out);
+
   TerminalSize size_;
+  // What the terminal shows in the model's 80×25 corner; only the visible
+  // part of it is ever compared or drawn.
+  std::array<Row, ScreenModel::Rows> shown_{};
+  // Where the terminal's cursor is; empty when unknown, as after a write
+  // into the terminal's last column (terminals differ in where it goes).
+  std::optional<ScreenPosition> terminal_cursor_;
+  // Whether the terminal shows its cursor; empty when unknown.
+  std::optional<bool> cursor_shown_;
+  bool redraw_needed_ = true;
+  std::uint64_t clear_count_ = 0;
+  std::uint64_t scroll_count_ = 0;
+  // The model's cursor at the last Render, where Restore leaves the terminal.
+  ScreenPosition model_cursor_;
 };
 
 }  // namespace grolk
