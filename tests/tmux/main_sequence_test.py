@@ -19,8 +19,8 @@ class MainSequenceTest(ProgramTestCase):
         self.session.wait_for_text("Out of range. Try again...?")
         self.session.type("100")
         self.session.press("Enter")
-        rows = self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")
-        self.assertEqual(rows[3][:1], "A")  # the opening line has begun
+        self.session.wait_for(lambda rows: rows[:3] == WARNING and rows[3].startswith("Ahem"),
+                              what="the warning and the opening line")
 
     def test_farewell_restart_on_r_and_exit_on_another_key(self):
         self.start_recital()

@@ -37,16 +37,16 @@ class NumberEntryTest(TmuxTestCase):
         self.assertEqual(rows[11], "?")
 
     def test_ctrl_c_gives_the_break_sequence_and_ends_with_status_zero(self):
-        self.session.type("12")
+        self.session.type("1")
         self.session.press("C-c")
         rows = self.session.wait_for_text("Hit any key to return to system")
-        self.assertEqual(rows[4:6], [HINT + "? 12*Break*", "Hit any key to return to system"])
+        self.assertEqual(rows[4:6], [HINT + "? 1*Break*", "Hit any key to return to system"])
         self.session.wait_for_text("Hit any key", timeout=1)
         time.sleep(0.7)  # past the pause in which waiting keys are discarded
         self.session.type("x")
         self.assertEndsCleanly()
         self.assertEqual(self.session.rows()[4:6],
-                         [HINT + "? 12*Break*", "Hit any key to return to system"])
+                         [HINT + "? 1*Break*", "Hit any key to return to system"])
 
 
 if __name__ == "__main__":

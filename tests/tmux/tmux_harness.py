@@ -48,8 +48,9 @@ class TmuxSession:
         self.socket = os.path.join(self.directory.name, "socket")
         folder = shlex.quote(self.directory.name)
         wrapper = (
-            f"stty -g > {folder}/before; {shlex.quote(BINARY)}; echo $? > {folder}/status; "
-            f"stty -g > {folder}/after; exec sleep 600"
+            f"stty -g > {folder}/before; {shlex.quote(BINARY)}; status=$?; "
+            f"stty -g > {folder}/after; echo $status > {folder}/status.new; "
+            f"mv {folder}/status.new {folder}/status; exec sleep 600"
         )
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                   "sh", "-c", wrapper)
@@ -98,19 +99,17 @@ class TmuxSession:
         """Waits for the program to end and returns its exit status."""
         path = os.path.join(self.directory.name, "status")
         deadline = time.monotonic() + timeout
-        while not os.path.exists(os.path.join(self.directory.name, "after")):
+        while not os.path.exists(path):
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not end; screen:\n" + "\n".join(self.rows()))
             time.sleep(0.05)
         with open(path) as status:
             return int(status.read())
 
-    def settings_restored(self):
-        """True when the terminal settings after the run equal those before."""
-        def read(name):
-            with open(os.path.join(self.directory.name, name)) as settings:
-                return settings.read()
-        return read("before") == read("after")
+    def settings(self, moment):
+        """The terminal settings (stty -g) recorded "before" or "after" the run."""
+        with open(os.path.join(self.directory.name, moment)) as settings:
+            return settings.read().strip()
 
 
 class TmuxTestCase(unittest.TestCase):
@@ -124,7 +123,8 @@ class TmuxTestCase(unittest.TestCase):
 
     def assertEndsCleanly(self):
         self.assertEqual(self.session.exit_status(), 0)
-        self.assertTrue(self.session.settings_restored(), "terminal settings not restored")
+        self.assertEqual(self.session.settings("after"), self.session.settings("before"),
+                         "terminal settings not restored")
         self.assertEqual(self.session.value("cursor_flag"), "1", "cursor left hidden")
         self.assertEqual(self.session.value("scroll_region_upper"), "0")
         self.assertEqual(self.session.value("scroll_region_lower"), "24")
