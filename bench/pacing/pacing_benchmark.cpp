@@ -1,0 +1,581 @@
+// The pacing benchmark: runs the real program on a pseudo-terminal of its
+// own at several reading speeds, and `pv -qL RATE` at the matching rates on
+// the same harness, and prints how precisely, smoothly and cheaply each one
+// types its characters.
+
+#include <sys/prctl.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "pacing/pacing_figures.h"
+#include "pacing/pty_session.h"
+#include "pacing/transcript.h"
+
+namespace grolk::bench {
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr std::string_view PromptMarker = "CPU)? ";
+constexpr std::string_view WarningMarker = "(Press ESC to stop the torture!)";
+constexpr std::string_view FarewellStart = "I hope you survived the Grolk Poetry!";
+constexpr std::string_view FarewellEnd = "Select (R) to Restart or any other key to end...";
+constexpr std::string_view EscapeKey = "\x1b";
+constexpr std::string_view InterruptKey = "\x03";
+constexpr std::string_view EndKey = "x";
+
+// How long each speed's recital runs by default, within a range of counts.
+constexpr Duration DefaultRecitalLength = seconds(6);
+constexpr std::size_t FewestCharacters = 60;
+constexpr std::size_t MostCharacters = 3000;
+// Bytes of input pv holds beyond the characters measured, so that it is
+// still typing when it is stopped.
+constexpr std::size_t PvInputMargin = 500;
+
+// The harness's own timer check: about this long per delay length, for the
+// delays short enough that a late wake-up shows.
+constexpr Duration TimerBudget = seconds(2);
+constexpr Duration LongestTimedDelay = milliseconds(30);
+
+constexpr Duration StartupTimeout = seconds(10);
+constexpr Duration AnswerTimeout = seconds(10);
+
+// One reading speed as the user types it, with the program's pacing counts.
+struct Speed {
+  std::string text;
+  float value = 0;
+
+  // floor(speed × 300) delay units of one microsecond after each character.
+  microseconds CharDelay() const {
+    return microseconds(static_cast<long long>(std::floor(static_cast<double>(value) * 300.0)));
+  }
+  // A quarter of CharDelay, rounded down, after each poem line.
+  microseconds LinePause() const { return CharDelay() / 4; }
+};
+
+// Whether the pv column is measured.
+enum class PvColumn { Measured, Skipped };
+
+struct Options {
+  std::vector<Speed> speeds;
+  // Characters per speed; empty for the defaults.
+  std::optional<std::size_t> characters;
+  PvColumn pv = PvColumn::Measured;
+  std::string program = GROLK_PROGRAM_PATH;
+};
+
+// Which program a table row measures.
+enum class Subject { Grolk, Pv };
+
+// A table row: one program at one speed.
+struct Row {
+  Speed speed;
+  Subject subject = Subject::Grolk;
+  std::string label;
+  Duration nominal{};
+  PacingFigures figures;
+};
+
+// What the runs of the program at every speed had in common.
+struct StartupFigures {
+  std::vector<Duration> exec_to_prompt;
+  long peak_memory_kib = 0;
+  long pv_peak_memory_kib = 0;
+};
+
+// Whether `part` occurs in `text` at or after `from`.
+bool Contains(std::string_view text, std::string_view part, std::size_t from = 0) {
+  return text.find(part, from) != std::string_view::npos;
+}
+
+// Reads output into the transcript until `done` holds; throws when the
+// deadline passes or the program's terminal closes first.
+template <typename Condition>
+void ReadUntil(PtySession& session, Transcript& transcript, TimePoint deadline,
+               std::string_view waiting_for, Condition done) {
+  while (!done()) {
+    const auto chunk = session.Read(deadline);
+    if (!chunk) {
+      throw std::runtime_error((session.closed() ? "the program ended before " : "timed out waiting for ") +
+                               std::string(waiting_for));
+    }
+    transcript.Feed(*chunk);
+  }
+}
+
+// Reads output until the program's terminal closes; returns when it closed.
+TimePoint ReadToEnd(PtySession& session, Transcript& transcript, TimePoint deadline) {
+  while (const auto chunk = session.Read(deadline)) transcript.Feed(*chunk);
+  if (!session.closed()) throw std::runtime_error("timed out waiting for the program to end");
+  return *session.closed_time();
+}
+
+// The program's CPU time now.
+CpuSample SampleCpu(const PtySession& session) {
+  return {Clock::now(), session.CpuTime()};
+}
+
+// Reads until `characters` have been typed from the record's first character
+// on, reading the CPU time at the first and at the last, then types the stop
+// key.
+void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters,
+                  Duration longest_interval, std::string_view stop_key) {
+  const std::string& text = record.transcript.text();
+  const auto first = record.first_character;
+  ReadUntil(session, record.transcript, Clock::now() + AnswerTimeout, "the first character",
+            [&] { return text.size() > first; });
+  record.cpu_at_first = SampleCpu(session);
+  const TimePoint deadline =
+      Clock::now() + 3 * longest_interval * static_cast<long long>(characters) + AnswerTimeout;
+  ReadUntil(session, record.transcript, deadline, "the last character",
+            [&] { return text.size() >= first + characters; });
+  record.cpu_at_stop = SampleCpu(session);
+  session.Send(stop_key);
+  record.stop_time = Clock::now();
+}
+
+// Passes the report on; throws unless the program ended with status 0.
+ExitReport EndedNormally(ExitReport report, std::string_view program) {
+  if (!WIFEXITED(report.wait_status) || WEXITSTATUS(report.wait_status) != 0) {
+    throw std::runtime_error(std::string(program) + " did not end with status 0");
+  }
+  return report;
+}
+
+// One pass of grolk, with what is reported once for all speeds.
+struct GrolkRun {
+  RunRecord record;
+  Duration exec_to_prompt{};
+  ExitReport exit;
+};
+
+// One whole pass: prompt, speed, warning, recital, ESC, farewell, end.
+GrolkRun RunGrolk(const Options& options, const Speed& speed, std::size_t characters) {
+  PtySession session({{options.program}, std::nullopt, Echo::Kept});
+  GrolkRun run;
+  Transcript& transcript = run.record.transcript;
+  const std::string& text = transcript.text();
+  ReadUntil(session, transcript, Clock::now() + StartupTimeout, "the reading-speed prompt",
+            [&] { return Contains(text, PromptMarker); });
+  run.exec_to_prompt = transcript.last_read_time() - session.exec_time();
+  session.Send(speed.text + "\r");
+  ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the warning",
+            [&] { return Contains(text, WarningMarker); });
+  const std::size_t first = text.find(WarningMarker) + WarningMarker.size();
+  run.record.first_character = first;
+  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), EscapeKey);
+  ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the farewell",
+            [&] { return Contains(text, FarewellEnd, first); });
+  run.record.answer_time = transcript.last_read_time();
+  run.record.end_character = text.find(FarewellStart, first);
+  session.Send(EndKey);
+  ReadToEnd(session, transcript, Clock::now() + AnswerTimeout);
+  run.exit = EndedNormally(session.Wait(Clock::now() + AnswerTimeout), "grolk");
+  return run;
+}
+
+// pv's rate in bytes a second that matches one character every CharDelay.
+long PvRate(const Speed& speed) {
+  return std::max(1L, std::lround(1e6 / static_cast<double>(speed.CharDelay().count())));
+}
+
+// How long pv takes for one byte at `rate`.
+Duration ByteTime(long rate) {
+  return std::chrono::duration_cast<Duration>(seconds(1)) / rate;
+}
+
+// The text the program typed, line ends included, repeated to `length`.
+std::string PvInput(const RunRecord& record, std::size_t length) {
+  std::string typed;
+  const auto& characters = record.transcript.characters();
+  for (std::size_t index = record.first_character; index < record.end_character; ++index) {
+    typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    typed += characters[index].character;
+  }
+  typed += '\n';
+  std::string input;
+  while (input.size() < length) input += typed;
+  return input;
+}
+
+// One run of pv.
+struct PvRun {
+  RunRecord record;
+  ExitReport exit;
+};
+
+// pv typing `input` at `rate`, stopped with Ctrl+C through the terminal.
+PvRun RunPv(long rate, const std::string& input, std::size_t characters) {
+  PtySession session({{"pv", "-qL", std::to_string(rate)}, input, Echo::Off});
+  PvRun run;
+  RecordTyping(session, run.record, characters, 3 * ByteTime(rate), InterruptKey);
+  run.record.answer_time = ReadToEnd(session, run.record.transcript, Clock::now() + AnswerTimeout);
+  run.record.end_character = run.record.transcript.characters().size();
+  run.exit = session.Wait(Clock::now() + AnswerTimeout);
+  return run;
+}
+
+// How many characters to measure at a speed.
+std::size_t CharacterCount(const Options& options, const Speed& speed) {
+  if (options.characters) return *options.characters;
+  const auto count = static_cast<std::size_t>(DefaultRecitalLength / speed.CharDelay());
+  return std::clamp(count, FewestCharacters, MostCharacters);
+}
+
+// Whether pv is on the PATH.
+bool PvInstalled() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (access((folder + "/pv").c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Measures one speed: the program's row, and pv's row unless it is skipped.
+void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& rows,
+                  StartupFigures& startup) {
+  const std::size_t characters = CharacterCount(options, speed);
+  std::cerr << "grolk at speed " << speed.text << ", " << characters << " characters...\n";
+  const GrolkRun grolk = RunGrolk(options, speed, characters);
+  const NominalPacing grolk_pacing{speed.CharDelay(), Duration::zero(), speed.LinePause(), 1};
+  rows.push_back({speed, Subject::Grolk, "grolk", speed.CharDelay(), ComputeFigures(grolk.record, grolk_pacing)});
+  startup.exec_to_prompt.push_back(grolk.exec_to_prompt);
+  startup.peak_memory_kib = std::max(startup.peak_memory_kib, grolk.exit.peak_memory_kib);
+  if (options.pv == PvColumn::Skipped) return;
+
+  const long rate = PvRate(speed);
+  std::cerr << "pv -qL " << rate << ", " << characters << " characters...\n";
+  const PvRun pv = RunPv(rate, PvInput(grolk.record, characters + PvInputMargin), characters);
+  const Duration byte_time = ByteTime(rate);
+  const NominalPacing pv_pacing{byte_time, byte_time, Duration::zero(), 0};
+  rows.push_back({speed, Subject::Pv, "pv -qL " + std::to_string(rate), byte_time, ComputeFigures(pv.record, pv_pacing)});
+  startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
+}
+
+// ---- Formatting ----
+
+// A number with a fixed count of decimals.
+std::string Fixed(double value, int decimals) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(decimals);
+  out << value;
+  return out.str();
+}
+
+// Microseconds below a millisecond, milliseconds above.
+std::string FormatDuration(Duration duration) {
+  const double microseconds_count = std::chrono::duration<double, std::micro>(duration).count();
+  if (microseconds_count < 1000) return Fixed(microseconds_count, 0) + " µs";
+  return Fixed(microseconds_count / 1000, 1) + " ms";
+}
+
+std::string FormatPercent(double percent, int decimals) {
+  return Fixed(percent, decimals) + " %";
+}
+
+// Display width: counts characters, not the bytes of UTF-8 ones.
+std::size_t Width(std::string_view cell) {
+  return static_cast<std::size_t>(std::count_if(cell.begin(), cell.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+}
+
+// The cells of one table row, in the order of the heading.
+std::vector<std::string> Cells(const Row& row) {
+  const PacingFigures& figures = row.figures;
+  return {row.speed.text,
+          row.label,
+          FormatDuration(row.nominal),
+          std::to_string(figures.characters),
+          Fixed(figures.median_ratio, 3),
+          Fixed(figures.p99_ratio, 3),
+          Fixed(figures.worst_ratio, 3),
+          figures.line_end_median_ratio ? Fixed(*figures.line_end_median_ratio, 3) : "-",
+          FormatPercent(100 * figures.share_on_time, 1),
+          FormatPercent(figures.cpu_percent, 2),
+          Fixed(figures.bytes_per_character, 3),
+          Fixed(figures.bytes_per_character_in_lines, 3),
+          figures.stop_to_last_character ? FormatDuration(*figures.stop_to_last_character) : "-",
+          FormatDuration(figures.stop_to_answer)};
+}
+
+// Prints the rows as a Markdown table, padded so it reads in a terminal too.
+void PrintTable(const std::vector<Row>& rows) {
+  std::vector<std::vector<std::string>> table = {
+      {"speed", "program", "nominal", "chars", "median", "p99", "worst", "line end", "±10 %",
+       "CPU", "B/char", "B/char in lines", "stop→last", "stop→answer"}};
+  for (const Row& row : rows) table.push_back(Cells(row));
+  std::vector<std::size_t> widths(table.front().size(), 0);
+  for (const auto& cells : table) {
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      widths[column] = std::max(widths[column], Width(cells[column]));
+    }
+  }
+  const auto print_line = [&](const std::vector<std::string>& cells) {
+    std::cout << '|';
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      const std::string padding(widths[column] - Width(cells[column]), ' ');
+      // Text columns to the left, figures to the right.
+      std::cout << ' ' << (column == 1 ? cells[column] + padding : padding + cells[column]) << " |";
+    }
+    std::cout << '\n';
+  };
+  print_line(table.front());
+  std::cout << '|';
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    std::cout << (column == 1 ? ":" : "-") << std::string(widths[column], '-') << (column == 1 ? "-|" : ":|");
+  }
+  std::cout << '\n';
+  for (auto cells = table.begin() + 1; cells != table.end(); ++cells) print_line(*cells);
+}
+
+void PrintLegend() {
+  std::cout << "\nmedian, p99, worst: each interval between typed characters over its nominal length"
+               " (grolk: CharDelay, plus LinePause after a poem line; pv: one byte time per byte,"
+               " line ends included); line end: median over the intervals across line ends;"
+               " ±10 %: share of intervals within 10 % of nominal; CPU: CPU time over wall time"
+               " while typing; B/char: bytes written per typed character, with and without line"
+               " ends; stop→last, stop→answer: from ESC (pv: Ctrl+C) to the last character, and to"
+               " the whole farewell on the screen (pv: its exit); - where no character came after it.\n";
+}
+
+// Startup time and peak memory, once for all speeds.
+void PrintStartup(const StartupFigures& startup, PvColumn pv) {
+  if (startup.exec_to_prompt.empty()) return;
+  std::vector<Duration> sorted = startup.exec_to_prompt;
+  std::sort(sorted.begin(), sorted.end());
+  std::cout << "\nStartup: exec to banner and prompt on the screen " << FormatDuration(sorted[sorted.size() / 2])
+            << " (median of " << sorted.size() << " starts, " << FormatDuration(sorted.front()) << " to "
+            << FormatDuration(sorted.back()) << "); peak memory " << startup.peak_memory_kib << " KiB";
+  if (pv == PvColumn::Measured) std::cout << " (pv: " << startup.pv_peak_memory_kib << " KiB)";
+  std::cout << ".\n";
+}
+
+// ---- Targets ----
+
+struct TargetCheck {
+  std::string description;
+  bool met = false;
+  std::string measured;
+};
+
+// The targets for grolk's rows.
+std::vector<TargetCheck> CheckTargets(const std::vector<Row>& rows) {
+  std::vector<TargetCheck> checks;
+  for (const Row& row : rows) {
+    if (row.subject != Subject::Grolk) continue;
+    const PacingFigures& figures = row.figures;
+    const double speed = row.speed.value;
+    const std::string at = " at speed " + row.speed.text;
+    const auto check = [&](std::string description, bool met, std::string measured) {
+      checks.push_back({std::move(description) + at, met, std::move(measured)});
+    };
+    const double cpu_limit = speed >= 35 ? 0.5 : 5.0;
+    if (speed >= 35 || speed == 1) {
+      check("CPU below " + Fixed(cpu_limit, 1) + " %", figures.cpu_percent < cpu_limit,
+            FormatPercent(figures.cpu_percent, 2));
+    }
+    if (speed == 100 || speed == 1) {
+      const double tolerance = speed == 100 ? 0.01 : 0.10;
+      check("median interval within " + Fixed(100 * tolerance, 0) + " % of nominal",
+            std::abs(figures.median_ratio - 1) <= tolerance, Fixed(figures.median_ratio, 3));
+    }
+    if (speed >= 35) {
+      check("at least 99 % of characters within ±10 %", figures.share_on_time >= 0.99,
+            FormatPercent(100 * figures.share_on_time, 1));
+    }
+    check("at most 1.05 bytes per character apart from line ends",
+          figures.bytes_per_character_in_lines <= 1.05, Fixed(figures.bytes_per_character_in_lines, 3));
+  }
+  return checks;
+}
+
+// Each target that applies to the speeds run, met or missed.
+void PrintTargets(const std::vector<Row>& rows) {
+  const auto checks = CheckTargets(rows);
+  if (checks.empty()) return;
+  std::cout << "\nTargets for grolk:\n";
+  for (const TargetCheck& check : checks) {
+    std::cout << (check.met ? "  met     " : "  MISSED  ") << check.description << ": " << check.measured << '\n';
+  }
+}
+
+// ---- The machine ----
+
+std::string FirstLineOf(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+// The three load averages, which say how busy the machine was.
+std::string LoadAverage() {
+  std::istringstream fields(FirstLineOf("/proc/loadavg"));
+  std::string one, five, fifteen;
+  fields >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+std::string ProcessorName() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
+  }
+  return "unknown processor";
+}
+
+// How late clock_nanosleep to an absolute deadline wakes here, with the
+// timer slack lowered as the program lowers it: the floor under any pacing.
+std::string TimerLateness(Duration length) {
+  const auto count = std::clamp<long long>(TimerBudget / length, 50, 1000);
+  std::vector<Duration> lateness;
+  long long late_beyond_tolerance = 0;
+  for (long long sleep = 0; sleep < count; ++sleep) {
+    const TimePoint deadline = Clock::now() + length;
+    const auto since_epoch = std::chrono::duration_cast<Duration>(deadline.time_since_epoch()).count();
+    const timespec wake{static_cast<time_t>(since_epoch / 1'000'000'000),
+                        static_cast<long>(since_epoch % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+    lateness.push_back(Clock::now() - deadline);
+    if (lateness.back() > length * OnTimeTolerance) ++late_beyond_tolerance;
+  }
+  std::sort(lateness.begin(), lateness.end());
+  return FormatDuration(length) + ": late by " + FormatDuration(lateness[lateness.size() / 2]) +
+         " (median), " + FormatDuration(lateness[lateness.size() * 99 / 100]) + " (p99), " +
+         FormatDuration(lateness.back()) + " (worst); " +
+         FormatPercent(100.0 * static_cast<double>(late_beyond_tolerance) / static_cast<double>(count), 1) +
+         " of " + std::to_string(count) + " sleeps more than 10 % late";
+}
+
+// What the figures were measured on, and how precise its timer is.
+void PrintMachine(const std::vector<Speed>& speeds) {
+  utsname system{};
+  uname(&system);
+  std::cout << "Machine: " << ProcessorName() << ", " << std::thread::hardware_concurrency() << " CPUs, "
+            << system.sysname << ' ' << system.release << ", clock source "
+            << FirstLineOf("/sys/devices/system/clocksource/clocksource0/current_clocksource")
+            << ", load average " << LoadAverage() << ".\n"
+            << "Timer, clock_nanosleep to a deadline with 1 ns slack, for each CharDelay up to "
+            << FormatDuration(LongestTimedDelay) << ":\n";
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  for (const Speed& speed : speeds) {
+    if (speed.CharDelay() <= LongestTimedDelay) std::cout << "  " << TimerLateness(speed.CharDelay()) << '\n';
+  }
+  std::cout << '\n';
+}
+
+// ---- Command line ----
+
+constexpr std::string_view Usage =
+    "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N] [--no-pv] [--program PATH]\n"
+    "Runs grolk on a pseudo-terminal at each reading speed, and pv -qL at the matching rate,\n"
+    "and prints the pacing figures as a table.\n";
+
+Speed ParseSpeed(const std::string& text) {
+  std::size_t used = 0;
+  const float value = std::stof(text, &used);
+  if (used != text.size() || value < 1 || value > 600) throw std::invalid_argument("speed " + text);
+  return {text, value};
+}
+
+std::vector<Speed> ParseSpeeds(const std::string& list) {
+  std::vector<Speed> speeds;
+  std::istringstream items(list);
+  for (std::string item; std::getline(items, item, ',');) speeds.push_back(ParseSpeed(item));
+  return speeds;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  options.speeds = ParseSpeeds("1,35,100,600");
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const auto value = [&]() -> const std::string& {
+      if (index + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
+      return arguments[++index];
+    };
+    if (argument == "--speeds") {
+      options.speeds = ParseSpeeds(value());
+    } else if (argument == "--chars") {
+      options.characters = std::max<std::size_t>(2, std::stoul(value()));
+    } else if (argument == "--no-pv") {
+      options.pv = PvColumn::Skipped;
+    } else if (argument == "--program") {
+      options.program = value();
+    } else {
+      throw std::invalid_argument(argument);
+    }
+  }
+  return options;
+}
+
+int RunBenchmark(const Options& options) {
+  PrintMachine(options.speeds);
+  Options effective = options;
+  if (effective.pv == PvColumn::Measured && !PvInstalled()) {
+    std::cout << "pv is not installed, so its rows are left out; install Debian's pv to compare"
+                 " (sudo apt-get install pv).\n\n";
+    effective.pv = PvColumn::Skipped;
+  }
+  std::vector<Row> rows;
+  StartupFigures startup;
+  int status = EXIT_SUCCESS;
+  for (const Speed& speed : effective.speeds) {
+    try {
+      MeasureSpeed(effective, speed, rows, startup);
+    } catch (const std::exception& error) {
+      std::cerr << "speed " << speed.text << ": " << error.what() << '\n';
+      status = EXIT_FAILURE;
+    }
+  }
+  std::cout << "Pacing on an 80×25 pseudo-terminal:\n\n";
+  PrintTable(rows);
+  PrintLegend();
+  PrintStartup(startup, effective.pv);
+  PrintTargets(rows);
+  return status;
+}
+
+}  // namespace
+
+}  // namespace grolk::bench
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::cout << grolk::bench::Usage;
+    return 0;
+  }
+  grolk::bench::Options options;
+  try {
+    options = grolk::bench::ParseOptions(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "bad argument: " << error.what() << '\n' << grolk::bench::Usage;
+    return 2;
+  }
+  return grolk::bench::RunBenchmark(options);
+}

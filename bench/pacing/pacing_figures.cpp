@@ -1,0 +1,110 @@
+#include "pacing/pacing_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace grolk::bench {
+
+namespace {
+
+// One interval between typed characters, against its nominal length.
+struct Interval {
+  double ratio = 0;
+  bool spans_line_end = false;
+};
+
+double Seconds(Duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// The nominal interval before `current`, which follows `lines_before` ended lines.
+Duration NominalBefore(const TypedCharacter& current, std::size_t lines_before,
+                       const NominalPacing& pacing) {
+  Duration nominal = pacing.per_character + current.line_ends_before * pacing.per_line_end;
+  if (current.line_ends_before > 0 && lines_before >= pacing.lines_without_pause) {
+    nominal += pacing.after_line;
+  }
+  return nominal;
+}
+
+std::vector<Interval> Intervals(std::span<const TypedCharacter> characters,
+                                const NominalPacing& pacing) {
+  std::vector<Interval> intervals;
+  std::size_t lines_ended = 0;
+  for (std::size_t index = 1; index < characters.size(); ++index) {
+    const TypedCharacter& current = characters[index];
+    const Duration nominal = NominalBefore(current, lines_ended, pacing);
+    const Duration actual = current.time - characters[index - 1].time;
+    intervals.push_back({Seconds(actual) / Seconds(nominal), current.line_ends_before > 0});
+    if (current.line_ends_before > 0) ++lines_ended;
+  }
+  return intervals;
+}
+
+// The nearest-rank percentile of sorted values.
+double Percentile(const std::vector<double>& sorted, double fraction) {
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return Percentile(values, 0.5);
+}
+
+void AddIntervalFigures(const std::vector<Interval>& intervals, PacingFigures& figures) {
+  if (intervals.empty()) return;
+  std::vector<double> ratios;
+  std::vector<double> line_end_ratios;
+  std::size_t on_time = 0;
+  for (const Interval& interval : intervals) {
+    ratios.push_back(interval.ratio);
+    if (interval.spans_line_end) line_end_ratios.push_back(interval.ratio);
+    if (std::abs(interval.ratio - 1.0) <= OnTimeTolerance) ++on_time;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  figures.median_ratio = Percentile(ratios, 0.5);
+  figures.p99_ratio = Percentile(ratios, 0.99);
+  figures.worst_ratio = ratios.back();
+  if (!line_end_ratios.empty()) figures.line_end_median_ratio = Median(line_end_ratios);
+  figures.share_on_time = static_cast<double>(on_time) / static_cast<double>(intervals.size());
+}
+
+// Bytes per character; what came before the first character is not counted.
+void AddByteFigures(std::span<const TypedCharacter> characters, PacingFigures& figures) {
+  const auto count = static_cast<double>(characters.size());
+  std::size_t control_bytes = 0;
+  std::size_t control_bytes_in_lines = 0;
+  for (const TypedCharacter& character : characters.subspan(1)) {
+    control_bytes += character.control_bytes_before;
+    if (character.line_ends_before == 0) control_bytes_in_lines += character.control_bytes_before;
+  }
+  figures.bytes_per_character = (count + static_cast<double>(control_bytes)) / count;
+  figures.bytes_per_character_in_lines = (count + static_cast<double>(control_bytes_in_lines)) / count;
+}
+
+}  // namespace
+
+PacingFigures ComputeFigures(const RunRecord& run, const NominalPacing& pacing) {
+  const std::span<const TypedCharacter> characters =
+      std::span(run.transcript.characters())
+          .subspan(run.first_character, run.end_character - run.first_character);
+  PacingFigures figures;
+  figures.characters = characters.size();
+  if (characters.empty()) return figures;
+  AddIntervalFigures(Intervals(characters, pacing), figures);
+  AddByteFigures(characters, figures);
+  const Duration wall = run.cpu_at_stop.time - run.cpu_at_first.time;
+  if (wall > Duration::zero()) {
+    figures.cpu_percent = 100.0 * Seconds(run.cpu_at_stop.cpu - run.cpu_at_first.cpu) / Seconds(wall);
+  }
+  if (characters.back().time > run.stop_time) {
+    figures.stop_to_last_character = characters.back().time - run.stop_time;
+  }
+  figures.stop_to_answer = run.answer_time - run.stop_time;
+  return figures;
+}
+
+}  // namespace grolk::bench

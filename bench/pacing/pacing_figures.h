@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "pacing/pty_session.h"
+#include "pacing/transcript.h"
+
+namespace grolk::bench {
+
+// The pace a program is meant to keep between two typed characters.
+struct NominalPacing {
+  Duration per_character{};
+  // Added for each line end between the two characters.
+  Duration per_line_end{};
+  // Added once where line ends lie between them, except after the first
+  // `lines_without_pause` lines.
+  Duration after_line{};
+  std::size_t lines_without_pause = 0;
+};
+
+// A reading of a program's CPU time, and when it was taken.
+struct CpuSample {
+  TimePoint time;
+  Duration cpu{};
+};
+
+// What one run of a program left for the figures.
+struct RunRecord {
+  Transcript transcript;
+  // The measured characters: [first_character, end_character) of the
+  // transcript, the last of them typed after the stop key.
+  std::size_t first_character = 0;
+  std::size_t end_character = 0;
+  CpuSample cpu_at_first;
+  CpuSample cpu_at_stop;
+  // When the stop key was typed, and when the program had answered it (the
+  // farewell on the screen, or the terminal closed).
+  TimePoint stop_time;
+  TimePoint answer_time;
+};
+
+// The figures the benchmark reports for one run.
+struct PacingFigures {
+  std::size_t characters = 0;
+  // Each interval between typed characters over its nominal length.
+  double median_ratio = 0;
+  double p99_ratio = 0;
+  double worst_ratio = 0;
+  // The same median over the intervals that span a line end only.
+  std::optional<double> line_end_median_ratio;
+  // The share of intervals within ±10 % of their nominal length.
+  double share_on_time = 0;
+  // CPU time over wall time while the characters were typed, in percent.
+  double cpu_percent = 0;
+  // Bytes written per typed character, with and without the line ends.
+  double bytes_per_character = 0;
+  double bytes_per_character_in_lines = 0;
+  // From the stop key to the last character, and to the answer.
+  std::optional<Duration> stop_to_last_character;
+  Duration stop_to_answer{};
+};
+
+// The share of intervals that may stray from their nominal length.
+inline constexpr double OnTimeTolerance = 0.10;
+
+// Computes the figures of a run against the pace it was meant to keep.
+PacingFigures ComputeFigures(const RunRecord& run, const NominalPacing& pacing);
+
+}  // namespace grolk::bench
