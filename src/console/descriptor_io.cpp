@@ -16,10 +16,9 @@ namespace {
 // Someone else may have made the shared descriptor non-blocking: wait until
 // it takes bytes again. A hang-up wakes the poll too, and the next write
 // reports it.
-void WaitUntilWritable(int fd) {
+void WaitUntilWritable(int fd, const std::function<void()>& on_interrupt) {
   pollfd entry{fd, POLLOUT, 0};
-  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
-  }
+  while (poll(&entry, 1, -1) < 0 && errno == EINTR) on_interrupt();
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ WriteOutcome WriteAll(int fd, std::string_view bytes, const std::function<void()
         on_interrupt();
         break;
       case EAGAIN:
-        WaitUntilWritable(fd);
+        WaitUntilWritable(fd, on_interrupt);
         break;
       case EIO:
       case EPIPE:

@@ -5,12 +5,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include "console/descriptor_io.h"
 #include "console/precise_sleep.h"
+#include "console/signal_relay.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_renderer.h"
 
@@ -31,8 +34,8 @@ TerminalSize QuerySize(int fd) {
   return result;
 }
 
-// The platform of the real program: the POSIX terminal, the clocks and the
-// process's exit.
+// The platform of the real program: the POSIX terminal, the clocks, the
+// signals and the ways out.
 class PosixPlatform final : public Platform {
  public:
   PosixPlatform(int input_fd, int output_fd);
@@ -54,7 +57,12 @@ class PosixPlatform final : public Platform {
   void Restore();
 
  private:
-  // Sends bytes to the output, ending the program if it has gone away.
+  void TakeTerminal();
+  void ActOnSignals();
+  void ThrowIfTerminating() const;
+  void Suspend();
+  void Redraw();
+  void Draw(const ScreenModel& screen);
   void Send(std::string_view bytes);
   [[noreturn]] void EndForLostTerminal();
   bool IsHangUp(short events) const;
@@ -64,8 +72,13 @@ class PosixPlatform final : public Platform {
   TerminalMode input_mode_;
   OutputKind output_kind_;
   TerminalRenderer renderer_;
+  SignalRelay signals_;
   PreciseSleeper sleeper_;
-  bool presented_ = false;
+  // The model last shown, redrawn in full after a resize or a resume; the
+  // console that owns it outlives the platform's use of it.
+  const ScreenModel* shown_screen_ = nullptr;
+  // True while the terminal shows the program's screen and needs restoring.
+  bool drawn_ = false;
   bool output_gone_ = false;
   bool input_ended_ = false;
 };
@@ -79,16 +92,17 @@ PosixPlatform::PosixPlatform(int input_fd, int output_fd)
   // A closed output is reported by write() as EPIPE and ends the program
   // quietly.
   std::signal(SIGPIPE, SIG_IGN);
-  input_mode_.EnterRaw();
+  TakeTerminal();
 }
 
 void PosixPlatform::Present(const Frame& frame) {
   if (output_kind_ == OutputKind::PlainText) {
     Send(frame.plain_text);
-    return;
+  } else {
+    shown_screen_ = &frame.screen;
+    Draw(frame.screen);
   }
-  Send(renderer_.Render(frame.screen));
-  presented_ = true;
+  ActOnSignals();
 }
 
 void PosixPlatform::Bell() {
@@ -96,20 +110,21 @@ void PosixPlatform::Bell() {
 }
 
 InputRead PosixPlatform::ReadAvailable() {
+  ActOnSignals();
   if (input_ended_) return {{}, true};
   pollfd entry{input_fd_, POLLIN, 0};
   if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return {};
   if (IsHangUp(entry.revents)) EndForLostTerminal();
-  const ReadResult result = ReadOnce(input_fd_);
+  ReadResult result = ReadOnce(input_fd_);
   switch (result.status) {
     case ReadResult::Status::Data:
-      return {result.bytes, false};
+      return {std::move(result.bytes), false};
     case ReadResult::Status::NothingWaiting:
       return {};
     case ReadResult::Status::EndOfFile:
     case ReadResult::Status::Failed:
-      // A terminal reads nothing only once it has hung up; a pipe or a
-      // file has reached its end.
+      // A terminal that poll() found readable reads nothing only once it
+      // has hung up; a pipe or a file has reached its end.
       if (input_mode_.is_terminal()) EndForLostTerminal();
       input_ended_ = true;
       return {{}, true};
@@ -118,15 +133,21 @@ InputRead PosixPlatform::ReadAvailable() {
 }
 
 void PosixPlatform::WaitForInput(std::optional<TimePoint> deadline) {
-  pollfd entry{input_fd_, input_ended_ ? short{0} : short{POLLIN}, 0};
-  if (poll(&entry, 1, PollTimeout(deadline, Now())) > 0 && IsHangUp(entry.revents)) {
-    EndForLostTerminal();
-  }
+  ActOnSignals();
+  // Once the input has ended only a signal or the deadline can wake us
+  // (poll() skips a negative descriptor).
+  std::array<pollfd, 2> entries{{{input_ended_ ? -1 : input_fd_, POLLIN, 0},
+                                 {signals_.wake_fd(), POLLIN, 0}}};
+  const int ready = poll(entries.data(), entries.size(), PollTimeout(deadline, Now()));
+  ActOnSignals();
+  if (ready > 0 && IsHangUp(entries[0].revents)) EndForLostTerminal();
 }
 
 void PosixPlatform::SleepUntil(TimePoint deadline) {
-  while (sleeper_.SleepUntil(deadline) == SleepOutcome::Interrupted) {
-  }
+  // A signal interrupts the sleep to be acted on; the deadline stays the
+  // same, so a resize or a stop does not change the pacing.
+  ActOnSignals();
+  while (sleeper_.SleepUntil(deadline) == SleepOutcome::Interrupted) ActOnSignals();
 }
 
 TimeOfDay PosixPlatform::LocalTimeOfDay() {
@@ -138,8 +159,9 @@ TimeOfDay PosixPlatform::LocalTimeOfDay() {
 }
 
 void PosixPlatform::Restore() {
-  if (presented_ && !output_gone_) {
-    presented_ = false;
+  signals_.DisarmFatalRestore();
+  if (drawn_ && !output_gone_) {
+    drawn_ = false;
     try {
       if (WriteAll(output_fd_, renderer_.Restore(), [] {}) == WriteOutcome::Gone) {
         output_gone_ = true;
@@ -151,17 +173,66 @@ void PosixPlatform::Restore() {
   input_mode_.Restore();
 }
 
+// Raw mode on, and the fatal-signal handler told how to undo it.
+void PosixPlatform::TakeTerminal() {
+  input_mode_.EnterRaw();
+  signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_fd_ : -1, input_mode_.saved(),
+                           output_fd_);
+}
+
+// Acts on the signals received since the last look; a terminating one ends
+// the program by throwing.
+void PosixPlatform::ActOnSignals() {
+  if (!signals_.AnyPending()) return;
+  const PendingSignals pending = signals_.Take();
+  if (pending.terminate != 0) throw SignalEnd{pending.terminate};
+  if (pending.suspend) Suspend();
+  if (pending.suspend || pending.resumed) {
+    TakeTerminal();
+    Redraw();
+  } else if (pending.resized) {
+    Redraw();
+  }
+}
+
+void PosixPlatform::ThrowIfTerminating() const {
+  if (const int signal = signals_.TerminateSignal(); signal != 0) throw SignalEnd{signal};
+}
+
+// Hands the terminal back and stops; returns once the process is continued.
+void PosixPlatform::Suspend() {
+  Restore();
+  signals_.StopProcess();
+}
+
+// Draws the whole screen again at the terminal's current size.
+void PosixPlatform::Redraw() {
+  if (output_kind_ != OutputKind::Screen) return;
+  renderer_.Invalidate(QuerySize(output_fd_));
+  if (shown_screen_ != nullptr) Draw(*shown_screen_);
+}
+
+void PosixPlatform::Draw(const ScreenModel& screen) {
+  Send(renderer_.Render(screen));
+  drawn_ = true;
+  signals_.SetFatalRestoreBytes(renderer_.Restore());
+}
+
 void PosixPlatform::Send(std::string_view bytes) {
-  if (WriteAll(output_fd_, bytes, [] {}) == WriteOutcome::Gone) {
+  // Only an ending signal cuts a write short; the others wait until the
+  // frame is out, so that no redraw lands inside it.
+  if (WriteAll(output_fd_, bytes, [this] { ThrowIfTerminating(); }) == WriteOutcome::Gone) {
     output_gone_ = true;
     EndForLostTerminal();
   }
 }
 
 // The terminal or the reader of the output has gone away: nothing more can
-// be shown or typed, so the program ends quietly.
+// be shown or typed, so the program ends quietly, or by the hang-up signal
+// if that came too.
 void PosixPlatform::EndForLostTerminal() {
   output_gone_ = output_gone_ || output_kind_ == OutputKind::Screen;
+  ThrowIfTerminating();
   throw ProgramExit{0};
 }
 
@@ -188,6 +259,9 @@ int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&
   } catch (const ProgramExit& exit) {
     platform.Restore();
     return exit.status;
+  } catch (const SignalEnd& end) {
+    platform.Restore();
+    EndBySignal(end.signal);
   } catch (const std::exception& error) {
     platform.Restore();
     ReportFailure(error.what());

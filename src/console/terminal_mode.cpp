@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace grolk {
 
 namespace {
 
 termios RawFrom(termios settings) {
-  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  settings.c_iflag &=
+      ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   settings.c_cflag |= CS8;
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
@@ -15,6 +18,16 @@ termios RawFrom(termios settings) {
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
   return settings;
+}
+
+// Waiting for the output to drain may be cut short by a signal: try again,
+// so that the settings are not left half done.
+bool SetSettings(int fd, const termios& settings) {
+  int result = 0;
+  do {
+    result = tcsetattr(fd, TCSADRAIN, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 }  // namespace
@@ -26,13 +39,14 @@ TerminalMode::TerminalMode(int fd) : fd_(fd) {
 void TerminalMode::EnterRaw() {
   if (!is_terminal_ || raw_) return;
   const termios raw = RawFrom(saved_);
-  // TCSADRAIN keeps the keys typed ahead: they are the start of the entry.
-  raw_ = tcsetattr(fd_, TCSADRAIN, &raw) == 0;
+  // Draining rather than flushing keeps the keys typed ahead: they are the
+  // start of the entry.
+  raw_ = SetSettings(fd_, raw);
 }
 
 void TerminalMode::Restore() {
   if (!is_terminal_ || !raw_) return;
-  tcsetattr(fd_, TCSADRAIN, &saved_);
+  SetSettings(fd_, saved_);
   raw_ = false;
 }
 

@@ -1,0 +1,126 @@
+"""Standard input and output that are not a terminal: the input's bytes are
+keys and its end ends the program where it waits for a key; the output is
+plain text with no escape sequences; a closed output ends the program
+quietly."""
+import os
+import re
+import subprocess
+import unittest
+
+BINARY = os.environ.get("GROLK_BINARY", "")
+
+BANNER = [
+    "GROLK POETRY GENERATOR FOR PC-DOS/MS-DOS",
+    "(Written by the Grolk developers, December 2026)",
+    "",
+    "Select a number between 1 and 600 to regulate reading speed",
+]
+HINT = "(1 for PC/XT, around 35 for a 486 and up to 600 for a Pentium II CPU)"
+WARNING = [
+    "(Note: Reading Grolk poetry is known to cause insanity!)",
+    "(Press ESC to stop the torture!)",
+    "",
+]
+OPENING = ["Ahem... *clears throat*", ""]
+FAREWELL = [
+    "",
+    "I hope you survived the Grolk Poetry!",
+    "",
+    "Select (R) to Restart or any other key to end...",
+]
+POEM_LINE = re.compile(r"^[A-Z][a-z]*( [a-z]+)*(, [a-z]+( [a-z]+)*)*\.$")
+
+
+class NotATerminalTest(unittest.TestCase):
+    def setUp(self):
+        if not BINARY:
+            self.skipTest("GROLK_BINARY is not set")
+
+    def run_program(self, keys, timeout=10):
+        """Runs the program on piped input and output; returns the exit
+        status and the output."""
+        result = subprocess.run([BINARY], input=keys, capture_output=True, timeout=timeout)
+        self.assertEqual(result.stderr, b"")
+        self.assertNotIn(b"\x1b", result.stdout)
+        return result.returncode, result.stdout.decode("ascii")
+
+    def assertPoem(self, lines):
+        for line in lines:
+            if line:
+                self.assertRegex(line, POEM_LINE)
+                self.assertLessEqual(len(line), 79)
+
+    def test_closed_output_ends_quietly(self):
+        # printf '1\r' | grolk | head -c 2000
+        program = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        program.stdin.write(b"1\r")
+        program.stdin.close()
+        head = b""
+        while len(head) < 2000:
+            chunk = program.stdout.read(2000 - len(head))
+            self.assertTrue(chunk, "the output ended early")
+            head += chunk
+        program.stdout.close()
+        self.assertEqual(program.wait(timeout=10), 0)
+        self.assertEqual(program.stderr.read(), b"")
+        program.stderr.close()
+        self.assertNotIn(b"\x1b", head)
+        lines = head.decode("ascii").split("\n")
+        self.assertEqual(lines[:4], BANNER)
+        self.assertEqual(lines[4], HINT + "? 1")
+        self.assertEqual(lines[5:8], WARNING)
+        self.assertEqual(lines[8:10], OPENING)
+        self.assertPoem(lines[10:-1])  # the last line is cut off
+
+    def test_input_at_its_end_in_the_number_entry(self):
+        for keys in (b"", b"12"):
+            with self.subTest(keys=keys):
+                status, output = self.run_program(keys)
+                self.assertEqual(status, 0)
+                self.assertEqual(output, "\n".join(BANNER) + "\n" + HINT + "? " + keys.decode())
+
+    def run_pass(self, last_key):
+        """Types 1 and Enter, stops the poem once it has begun (the opening
+        line drops a key typed any sooner), answers the farewell with
+        `last_key` and ends the input; returns the exit status and output."""
+        program = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(program.stderr.close)
+        self.addCleanup(program.stdout.close)
+        self.addCleanup(program.wait)
+        self.addCleanup(program.kill)
+        program.stdin.write(b"1\r")
+        program.stdin.flush()
+        output = b""
+        while output.count(b"\n") < 11:
+            chunk = os.read(program.stdout.fileno(), 4096)
+            self.assertTrue(chunk, "the output ended early")
+            output += chunk
+        program.stdin.write(b"\x1b" + last_key)
+        program.stdin.close()
+        output += program.stdout.read()
+        self.assertEqual(program.stderr.read(), b"")
+        program.wait(timeout=10)
+        self.assertNotIn(b"\x1b", output)
+        return program.returncode, output.decode("ascii")
+
+    def test_whole_pass_from_piped_keys(self):
+        status, output = self.run_pass(b"x")
+        self.assertEqual(status, 0)
+        lines = output.split("\n")
+        self.assertEqual(lines[5:10], WARNING + OPENING)
+        self.assertPoem(lines[10:-6])
+        self.assertTrue(lines[-6], "no stopped line above the farewell")
+        self.assertEqual(lines[-5:], FAREWELL + [""])
+
+    def test_input_at_its_end_in_the_farewell(self):
+        # R restarts; the second prompt finds no more keys.
+        status, output = self.run_pass(b"R")
+        self.assertEqual(status, 0)
+        self.assertIn("\n".join(FAREWELL) + "\n" + "\n".join(BANNER), output)
+        self.assertTrue(output.endswith(HINT + "? "), output[-100:])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,212 @@
+"""Runs the real grolk binary on a pseudo-terminal of the test's own, so that
+a test can send it signals, read the raw bytes it writes, compare the
+terminal's settings and hang the terminal up."""
+import fcntl
+import os
+import re
+import resource
+import select
+import signal
+import struct
+import termios
+import time
+import unittest
+
+BINARY = os.environ.get("GROLK_BINARY", "")
+
+# Signals whose disposition the child must start with at its default, even
+# if the test runner ignores them.
+HANDLED_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP,
+                   signal.SIGTSTP, signal.SIGPIPE]
+
+SHOW_CURSOR = b"\x1b[?25h"
+HIDE_CURSOR = b"\x1b[?25l"
+SCROLL_REGION = re.compile(rb"\x1b\[[0-9;]*r")
+
+# The last bytes of the output that the tests look at.
+PROMPT = b"? "
+OPENING = b"Ahem... *clears throat*"
+FAREWELL = b"Select (R) to Restart or any other key to end..."
+
+
+class PtyProgram:
+    """grolk with its standard input and output on a fresh 80x25
+    pseudo-terminal (or its output elsewhere), in a process group of its
+    own, with or without the terminal as its controlling terminal."""
+
+    def __init__(self, controlling=False, output_path=None):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.settings_before = termios.tcgetattr(self.slave)
+        self.output = bytearray()
+        self.status = None
+        self.rusage = None
+        error_read, error_write = os.pipe()
+        self.pid = os.fork()
+        if self.pid == 0:
+            self._exec_child(controlling, output_path, error_write)
+        os.close(error_write)
+        self.error_pipe = error_read
+        self.errors = bytearray()
+
+    def _exec_child(self, controlling, output_path, error_write):
+        try:
+            if controlling:
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+            else:
+                os.setpgid(0, 0)
+            for number in HANDLED_SIGNALS:
+                signal.signal(number, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            output = os.open(output_path, os.O_WRONLY) if output_path else self.slave
+            os.dup2(self.slave, 0)
+            os.dup2(output, 1)
+            os.dup2(error_write, 2)
+            os.closerange(3, 256)
+            os.execv(BINARY, [BINARY])
+        finally:
+            os._exit(127)
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        for fd in (self.master, self.slave, self.error_pipe):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+
+    def pump(self, timeout=0.05):
+        """Collects what the program has written, waiting at most `timeout`."""
+        sources = [fd for fd in (self.master, self.error_pipe) if fd is not None]
+        ready, _, _ = select.select(sources, [], [], timeout)
+        for fd in ready:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                data = b""
+            if fd == self.master:
+                self.output += data
+            elif data:
+                self.errors += data
+            else:
+                os.close(self.error_pipe)
+                self.error_pipe = None
+
+    def drain(self):
+        """Collects everything the program wrote before it ended."""
+        while True:
+            collected = len(self.output) + len(self.errors)
+            open_error_pipe = self.error_pipe is not None
+            self.pump(0)
+            if (len(self.output) + len(self.errors) == collected
+                    and open_error_pipe == (self.error_pipe is not None)):
+                return
+
+    def wait_for(self, condition, timeout=10.0, what="the output"):
+        """Waits until condition(output) holds."""
+        deadline = time.monotonic() + timeout
+        while not condition(bytes(self.output)):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; output ends "
+                                     f"{bytes(self.output[-300:])!r}")
+            self.pump()
+
+    def wait_for_bytes(self, text, after=0, timeout=10.0):
+        """Waits until `text` appears in the output past offset `after`;
+        returns the offset just past it."""
+        self.wait_for(lambda output: output.find(text, after) >= 0, timeout, repr(text))
+        return self.output.find(text, after) + len(text)
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def send(self, number):
+        os.kill(self.pid, number)
+
+    def hang_up(self):
+        """Closes the terminal: the master side and the test's own slave."""
+        os.close(self.master)
+        os.close(self.slave)
+        self.master = self.slave = None
+
+    def wait_exit(self, timeout=10.0, keep_typing=None):
+        """Waits for the program to end, typing `keep_typing` every 100 ms
+        if given; returns its wait status."""
+        deadline = time.monotonic() + timeout
+        next_key = time.monotonic()
+        while True:
+            if keep_typing and time.monotonic() >= next_key:
+                self.type(keep_typing)
+                next_key += 0.1
+            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status, self.rusage = status, rusage
+                self.drain()
+                return status
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the program did not end; output ends "
+                                     f"{bytes(self.output[-300:])!r}")
+            if self.master is not None:
+                self.pump(0.01)
+            else:
+                time.sleep(0.005)
+
+    def wait_stopped(self, timeout=10.0):
+        """Waits until the program has stopped (SIGTSTP)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status = os.waitpid(self.pid, os.WNOHANG | os.WUNTRACED)
+            if pid == self.pid and os.WIFSTOPPED(status):
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not stop")
+            self.pump(0.01)
+
+    def cpu_seconds(self):
+        return self.rusage.ru_utime + self.rusage.ru_stime
+
+    def settings_now(self):
+        return termios.tcgetattr(self.slave)
+
+
+def cursor_shown_at_end(output):
+    return output.rfind(SHOW_CURSOR) > output.rfind(HIDE_CURSOR)
+
+
+def scroll_region_reset_at_end(output):
+    regions = SCROLL_REGION.findall(output)
+    return not regions or regions[-1] in (b"\x1b[r", b"\x1b[;r")
+
+
+class PtyTestCase(unittest.TestCase):
+    def setUp(self):
+        if not BINARY:
+            self.skipTest("GROLK_BINARY is not set")
+
+    def start(self, **options):
+        program = PtyProgram(**options)
+        self.addCleanup(program.close)
+        return program
+
+    def start_recital(self, program, speed=b"1"):
+        """Answers the prompt and waits until the poem has begun."""
+        program.wait_for_bytes(PROMPT)
+        program.type(speed + b"\r")
+        start = program.wait_for_bytes(OPENING)
+        # The opening line's end and a first poem character have come.
+        program.wait_for(lambda output: len(output) > start + 8, what="the poem")
+
+    def assertTerminalRestored(self, program):
+        self.assertEqual(program.settings_now(), program.settings_before,
+                         "terminal settings not restored")
+        output = bytes(program.output)
+        self.assertTrue(cursor_shown_at_end(output), f"cursor left hidden: {output[-200:]!r}")
+        self.assertTrue(scroll_region_reset_at_end(output),
+                        f"scroll region not reset: {output[-200:]!r}")

@@ -1,0 +1,33 @@
+"""SIGTSTP hands the terminal back and stops the program; SIGCONT takes the
+terminal again, redraws the whole screen and the poem goes on."""
+import os
+import signal
+import unittest
+
+from tmux_job import TmuxJobTestCase, carries_on
+
+
+class SuspendTest(TmuxJobTestCase):
+    def test_stop_and_continue_during_the_recital(self):
+        self.start_slow_recital()
+        before = self.job.rows()
+        os.kill(self.job.pid, signal.SIGTSTP)
+        self.assertEqual(self.job.wait_for_file("stopped"), "1 " + self.job.record("before"),
+                         "terminal settings not restored while stopped")
+        self.assertEqual(self.job.value("cursor_flag"), "1", "cursor hidden while stopped")
+        self.assertEqual(self.job.value("scroll_region_lower"), "24")
+        # Blank the terminal while the program is stopped: only a full
+        # redraw can bring the screen back.
+        self.job.press("-R")
+        self.job.wait_for(lambda rows: not any(rows), what="a blank screen")
+        os.kill(self.job.pid, signal.SIGCONT)
+        resumed = self.job.wait_for(lambda rows: carries_on(before, rows), what="the redraw")
+        self.assertEqual(self.job.value("cursor_flag"), "0", "cursor shown during the poem")
+        self.assertEqual(self.job.value("scroll_region_lower"), "23")
+        self.job.wait_for(lambda rows: rows != resumed and carries_on(resumed, rows),
+                          what="the poem to go on")
+        self.assertEndsCleanly()
+
+
+if __name__ == "__main__":
+    unittest.main()
