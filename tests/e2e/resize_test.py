@@ -23,8 +23,8 @@ class ResizeTest(TmuxJobTestCase):
         self.resize_blank(80, 25)
         self.job.wait_for(lambda rows: len(rows) == 25 and carries_on(before, rows),
                           what="the redraw at 80x25")
-        self.assertEqual(self.job.value("scroll_region_lower"), "23")
-        self.assertEqual(self.job.value("cursor_flag"), "0", "cursor shown during the poem")
+        self.job.wait_for_value("scroll_region_lower", "23")
+        self.job.wait_for_value("cursor_flag", "0")
         self.assertEndsCleanly()
 
     def test_resize_while_waiting_for_a_key(self):
@@ -35,7 +35,7 @@ class ResizeTest(TmuxJobTestCase):
                           what="the redraw at 60x20")
         self.resize_blank(80, 25)
         self.job.wait_for(lambda rows: rows == banner, what="the redraw at 80x25")
-        self.assertEqual(self.job.value("cursor_flag"), "1", "cursor hidden in the entry")
+        self.job.wait_for_value("cursor_flag", "1")
 
 
 if __name__ == "__main__":

@@ -14,16 +14,16 @@ class SuspendTest(TmuxJobTestCase):
         os.kill(self.job.pid, signal.SIGTSTP)
         self.assertEqual(self.job.wait_for_file("stopped"), "1 " + self.job.record("before"),
                          "terminal settings not restored while stopped")
-        self.assertEqual(self.job.value("cursor_flag"), "1", "cursor hidden while stopped")
-        self.assertEqual(self.job.value("scroll_region_lower"), "24")
+        self.job.wait_for_value("cursor_flag", "1")
+        self.job.wait_for_value("scroll_region_lower", "24")
         # Blank the terminal while the program is stopped: only a full
         # redraw can bring the screen back.
         self.job.press("-R")
         self.job.wait_for(lambda rows: not any(rows), what="a blank screen")
         os.kill(self.job.pid, signal.SIGCONT)
         resumed = self.job.wait_for(lambda rows: carries_on(before, rows), what="the redraw")
-        self.assertEqual(self.job.value("cursor_flag"), "0", "cursor shown during the poem")
-        self.assertEqual(self.job.value("scroll_region_lower"), "23")
+        self.job.wait_for_value("cursor_flag", "0")
+        self.job.wait_for_value("scroll_region_lower", "23")
         self.job.wait_for(lambda rows: rows != resumed and carries_on(resumed, rows),
                           what="the poem to go on")
         self.assertEndsCleanly()

@@ -72,6 +72,15 @@ class TmuxJob:
     def value(self, name):
         return self.tmux("display-message", "-p", "#{%s}" % name).strip()
 
+    def wait_for_value(self, name, expected, timeout=10.0):
+        """Waits until a pane variable has the expected value: tmux reads
+        the program's output in its own time."""
+        deadline = time.monotonic() + timeout
+        while (value := self.value(name)) != expected:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{name} is {value}, not {expected}")
+            time.sleep(0.02)
+
     def resize(self, width, height):
         self.tmux("resize-window", "-x", str(width), "-y", str(height))
 
@@ -126,4 +135,5 @@ class TmuxJobTestCase(unittest.TestCase):
         self.job.type("x")
         self.assertEqual(self.job.wait_for_file("status"), "0")
         self.assertEqual(self.job.record("after"), self.job.record("before"))
-        self.assertEqual(self.job.value("cursor_flag"), "1", "cursor left hidden")
+        self.job.wait_for_value("cursor_flag", "1")
+        self.job.wait_for_value("scroll_region_lower", "24")
