@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "console/descriptor_io.h"
 #include "console/precise_sleep.h"
