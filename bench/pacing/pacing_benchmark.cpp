@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "pacing/floor_typist.h"
 #include "pacing/pacing_figures.h"
 #include "pacing/pty_session.h"
 #include "pacing/transcript.h"
@@ -44,16 +45,17 @@ constexpr std::string_view InterruptKey = "\x03";
 constexpr std::string_view EndKey = "x";
 
 // How long each speed's recital runs by default, within a range of counts.
-constexpr Duration DefaultRecitalLength = seconds(6);
+constexpr Duration DefaultRecitalLength = seconds(4);
 constexpr std::size_t FewestCharacters = 60;
 constexpr std::size_t MostCharacters = 3000;
-// Bytes of input pv holds beyond the characters measured, so that it is
-// still typing when it is stopped.
-constexpr std::size_t PvInputMargin = 500;
+// Bytes of input pv and the floor typist hold beyond the characters
+// measured, so that they are still typing when they are stopped.
+constexpr std::size_t InputMargin = 500;
+constexpr std::string_view FloorTypistOption = "--floor-typist";
 
 // The harness's own timer check: about this long per delay length, for the
 // delays short enough that a late wake-up shows.
-constexpr Duration TimerBudget = seconds(2);
+constexpr Duration TimerBudget = seconds(1);
 constexpr Duration LongestTimedDelay = milliseconds(30);
 
 constexpr Duration StartupTimeout = seconds(10);
@@ -84,7 +86,7 @@ struct Options {
 };
 
 // Which program a table row measures.
-enum class Subject { Grolk, Pv };
+enum class Subject { Grolk, Floor, Pv };
 
 // A table row: one program at one speed.
 struct Row {
@@ -204,7 +206,7 @@ Duration ByteTime(long rate) {
 }
 
 // The text the program typed, line ends included, repeated to `length`.
-std::string PvInput(const RunRecord& record, std::size_t length) {
+std::string TypedText(const RunRecord& record, std::size_t length) {
   std::string typed;
   const auto& characters = record.transcript.characters();
   for (std::size_t index = record.first_character; index < record.end_character; ++index) {
@@ -217,21 +219,29 @@ std::string PvInput(const RunRecord& record, std::size_t length) {
   return input;
 }
 
-// One run of pv.
-struct PvRun {
+// One run of a typist that is stopped by Ctrl+C (pv, the floor typist).
+struct InterruptedRun {
   RunRecord record;
   ExitReport exit;
 };
 
-// pv typing `input` at `rate`, stopped with Ctrl+C through the terminal.
-PvRun RunPv(long rate, const std::string& input, std::size_t characters) {
-  PtySession session({{"pv", "-qL", std::to_string(rate)}, input, Echo::Off});
-  PvRun run;
-  RecordTyping(session, run.record, characters, 3 * ByteTime(rate), InterruptKey);
+// Runs `command` typing `input` until `characters` have come, then stops it
+// with Ctrl+C through the terminal.
+InterruptedRun RunUntilInterrupted(std::vector<std::string> command, const std::string& input,
+                                   std::size_t characters, Duration longest_interval) {
+  PtySession session({std::move(command), input, Echo::Off});
+  InterruptedRun run;
+  RecordTyping(session, run.record, characters, longest_interval, InterruptKey);
   run.record.answer_time = ReadToEnd(session, run.record.transcript, Clock::now() + AnswerTimeout);
   run.record.end_character = run.record.transcript.characters().size();
   run.exit = session.Wait(Clock::now() + AnswerTimeout);
   return run;
+}
+
+// The floor typist: this benchmark run again in its typist mode.
+std::vector<std::string> FloorTypistCommand(const Speed& speed) {
+  return {"/proc/self/exe", std::string(FloorTypistOption), std::to_string(speed.CharDelay().count()),
+          std::to_string(speed.LinePause().count())};
 }
 
 // How many characters to measure at a speed.
@@ -252,25 +262,35 @@ bool PvInstalled() {
   return false;
 }
 
-// Measures one speed: the program's row, and pv's row unless it is skipped.
+// Measures one speed: grolk's row, the floor typist's on grolk's text and
+// pacing, and pv's unless it is skipped.
 void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& rows,
                   StartupFigures& startup) {
   const std::size_t characters = CharacterCount(options, speed);
-  std::cerr << "grolk at speed " << speed.text << ", " << characters << " characters...\n";
+  std::cerr << "speed " << speed.text << ", " << characters << " characters: grolk";
   const GrolkRun grolk = RunGrolk(options, speed, characters);
   const NominalPacing grolk_pacing{speed.CharDelay(), Duration::zero(), speed.LinePause(), 1};
   rows.push_back({speed, Subject::Grolk, "grolk", speed.CharDelay(), ComputeFigures(grolk.record, grolk_pacing)});
   startup.exec_to_prompt.push_back(grolk.exec_to_prompt);
   startup.peak_memory_kib = std::max(startup.peak_memory_kib, grolk.exit.peak_memory_kib);
-  if (options.pv == PvColumn::Skipped) return;
+  const std::string input = TypedText(grolk.record, characters + InputMargin);
 
-  const long rate = PvRate(speed);
-  std::cerr << "pv -qL " << rate << ", " << characters << " characters...\n";
-  const PvRun pv = RunPv(rate, PvInput(grolk.record, characters + PvInputMargin), characters);
-  const Duration byte_time = ByteTime(rate);
-  const NominalPacing pv_pacing{byte_time, byte_time, Duration::zero(), 0};
-  rows.push_back({speed, Subject::Pv, "pv -qL " + std::to_string(rate), byte_time, ComputeFigures(pv.record, pv_pacing)});
-  startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
+  std::cerr << ", floor";
+  const InterruptedRun floor = RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
+                                                   speed.CharDelay() + speed.LinePause());
+  rows.push_back({speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor.record, grolk_pacing)});
+
+  if (options.pv == PvColumn::Measured) {
+    const long rate = PvRate(speed);
+    std::cerr << ", pv -qL " << rate;
+    const InterruptedRun pv =
+        RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate));
+    const NominalPacing pv_pacing{ByteTime(rate), ByteTime(rate), Duration::zero(), 0};
+    rows.push_back({speed, Subject::Pv, "pv -qL " + std::to_string(rate), ByteTime(rate),
+                    ComputeFigures(pv.record, pv_pacing)});
+    startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
+  }
+  std::cerr << '\n';
 }
 
 // ---- Formatting ----
@@ -352,13 +372,17 @@ void PrintTable(const std::vector<Row>& rows) {
 }
 
 void PrintLegend() {
-  std::cout << "\nmedian, p99, worst: each interval between typed characters over its nominal length"
-               " (grolk: CharDelay, plus LinePause after a poem line; pv: one byte time per byte,"
-               " line ends included); line end: median over the intervals across line ends;"
-               " ±10 %: share of intervals within 10 % of nominal; CPU: CPU time over wall time"
-               " while typing; B/char: bytes written per typed character, with and without line"
-               " ends; stop→last, stop→answer: from ESC (pv: Ctrl+C) to the last character, and to"
-               " the whole farewell on the screen (pv: its exit); - where no character came after it.\n";
+  std::cout
+      << "\nfloor: the least a paced typist can do here, run by this benchmark on grolk's text and pacing:"
+         " write a character, poll the terminal, sleep CharDelay (LinePause after a poem line).\n"
+         "pv -qL: Debian's pv at the matching bytes a second.\n"
+         "median, p99, worst: each interval between typed characters over its nominal length"
+         " (CharDelay, plus LinePause after a poem line; for pv one byte time per byte, line ends"
+         " included). line end: the median over the intervals across line ends.\n"
+         "±10 %: the share of intervals within 10 % of nominal. CPU: CPU time over wall time while"
+         " typing. B/char: bytes written per typed character, with and without the line ends.\n"
+         "stop→last, stop→answer: from ESC (floor and pv: Ctrl+C) to the last character (- if none"
+         " came), and to the whole farewell on the screen (floor and pv: their exit).\n";
 }
 
 // Startup time and peak memory, once for all speeds.
@@ -380,6 +404,14 @@ struct TargetCheck {
   bool met = false;
   std::string measured;
 };
+
+// How many misses lay in the delivery rather than in the program's pacing.
+std::string DeliveryNote(const PacingFigures& figures) {
+  if (figures.late_deliveries == 0) return "";
+  return " as they arrived; " + FormatPercent(100 * figures.share_sent_on_time, 1) + " as written (" +
+         std::to_string(figures.late_deliveries) +
+         " characters came late and the next one on schedule: delayed between write and read)";
+}
 
 // The targets for grolk's rows.
 std::vector<TargetCheck> CheckTargets(const std::vector<Row>& rows) {
@@ -404,7 +436,7 @@ std::vector<TargetCheck> CheckTargets(const std::vector<Row>& rows) {
     }
     if (speed >= 35) {
       check("at least 99 % of characters within ±10 %", figures.share_on_time >= 0.99,
-            FormatPercent(100 * figures.share_on_time, 1));
+            FormatPercent(100 * figures.share_on_time, 1) + DeliveryNote(figures));
     }
     check("at most 1.05 bytes per character apart from line ends",
           figures.bytes_per_character_in_lines <= 1.05, Fixed(figures.bytes_per_character_in_lines, 3));
@@ -566,6 +598,10 @@ int RunBenchmark(const Options& options) {
 }  // namespace grolk::bench
 
 int main(int argc, char** argv) {
+  if (argc == 4 && argv[1] == grolk::bench::FloorTypistOption) {
+    return grolk::bench::RunFloorTypist(std::chrono::microseconds(std::stoll(argv[2])),
+                                        std::chrono::microseconds(std::stoll(argv[3])));
+  }
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << grolk::bench::Usage;
     return 0;

@@ -9,14 +9,28 @@ namespace grolk::bench {
 
 namespace {
 
-// One interval between typed characters, against its nominal length.
-struct Interval {
-  double ratio = 0;
-  bool spans_line_end = false;
-};
-
 double Seconds(Duration duration) {
   return std::chrono::duration<double>(duration).count();
+}
+
+// One interval between typed characters, against its nominal length.
+struct Interval {
+  Duration actual{};
+  Duration nominal{};
+  bool spans_line_end = false;
+
+  double Ratio() const { return Seconds(actual) / Seconds(nominal); }
+};
+
+bool OnTime(Duration actual, Duration nominal) {
+  return std::abs(Seconds(actual) / Seconds(nominal) - 1.0) <= OnTimeTolerance;
+}
+
+// A character that came late while the one after it came on schedule: the
+// program wrote it on time and the terminal delivered it late.
+bool MadeUpFor(const Interval& late, const Interval& next) {
+  return late.Ratio() > 1.0 + OnTimeTolerance && !OnTime(next.actual, next.nominal) &&
+         OnTime(late.actual + next.actual, late.nominal + next.nominal);
 }
 
 // The nominal interval before `current`, which follows `lines_before` ended lines.
@@ -37,7 +51,7 @@ std::vector<Interval> Intervals(std::span<const TypedCharacter> characters,
     const TypedCharacter& current = characters[index];
     const Duration nominal = NominalBefore(current, lines_ended, pacing);
     const Duration actual = current.time - characters[index - 1].time;
-    intervals.push_back({Seconds(actual) / Seconds(nominal), current.line_ends_before > 0});
+    intervals.push_back({actual, nominal, current.line_ends_before > 0});
     if (current.line_ends_before > 0) ++lines_ended;
   }
   return intervals;
@@ -59,17 +73,21 @@ void AddIntervalFigures(const std::vector<Interval>& intervals, PacingFigures& f
   std::vector<double> ratios;
   std::vector<double> line_end_ratios;
   std::size_t on_time = 0;
-  for (const Interval& interval : intervals) {
-    ratios.push_back(interval.ratio);
-    if (interval.spans_line_end) line_end_ratios.push_back(interval.ratio);
-    if (std::abs(interval.ratio - 1.0) <= OnTimeTolerance) ++on_time;
+  for (std::size_t index = 0; index < intervals.size(); ++index) {
+    const Interval& interval = intervals[index];
+    ratios.push_back(interval.Ratio());
+    if (interval.spans_line_end) line_end_ratios.push_back(interval.Ratio());
+    if (OnTime(interval.actual, interval.nominal)) ++on_time;
+    if (index + 1 < intervals.size() && MadeUpFor(interval, intervals[index + 1])) ++figures.late_deliveries;
   }
   std::sort(ratios.begin(), ratios.end());
   figures.median_ratio = Percentile(ratios, 0.5);
   figures.p99_ratio = Percentile(ratios, 0.99);
   figures.worst_ratio = ratios.back();
   if (!line_end_ratios.empty()) figures.line_end_median_ratio = Median(line_end_ratios);
-  figures.share_on_time = static_cast<double>(on_time) / static_cast<double>(intervals.size());
+  const auto count = static_cast<double>(intervals.size());
+  figures.share_on_time = static_cast<double>(on_time) / count;
+  figures.share_sent_on_time = static_cast<double>(on_time + 2 * figures.late_deliveries) / count;
 }
 
 // Bytes per character; what came before the first character is not counted.

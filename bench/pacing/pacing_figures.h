@@ -51,6 +51,12 @@ struct PacingFigures {
   std::optional<double> line_end_median_ratio;
   // The share of intervals within ±10 % of their nominal length.
   double share_on_time = 0;
+  // Characters that came late while the next one came on schedule, so that
+  // the delay lay between the program's write and the harness's read; and
+  // the share on time with both intervals of each such pair counted as on
+  // time, which is the program's own pacing as written.
+  std::size_t late_deliveries = 0;
+  double share_sent_on_time = 0;
   // CPU time over wall time while the characters were typed, in percent.
   double cpu_percent = 0;
   // Bytes written per typed character, with and without the line ends.
