@@ -55,6 +55,10 @@ char ScreenModel::At(int row, int column) const {
   return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
+const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) const {
+  return cells_[static_cast<std::size_t>(row - 1)];
+}
+
 std::string ScreenModel::RowText(int row) const {
   const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
   std::string text(cells.begin(), cells.end());

@@ -37,6 +37,8 @@ class ScreenModel {
   void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
 
   char At(int row, int column) const;
+  // The cells of one row, so that a renderer can compare whole rows.
+  const std::array<char, Columns>& RowCells(int row) const;
   // The text of one row, trailing blanks removed.
   std::string RowText(int row) const;
   ScreenPosition cursor() const { return cursor_; }

@@ -145,6 +145,10 @@ void TerminalRenderer::AppendScrolls(std::uint64_t count, std::string& out) {
 void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string& out) {
   for (int row = 1; row <= VisibleRows(); ++row) {
     const Row& shown_row = shown_[Index(row)];
+    // Most frames change one cell: skipping the rows that match what the
+    // terminal shows keeps a frame cheap at one character every 300 µs.
+    const auto& wanted_row = screen.RowCells(row);
+    if (std::equal(shown_row.begin(), shown_row.begin() + VisibleColumns(), wanted_row.begin())) continue;
     for (int column = 1; column <= VisibleColumns(); ++column) {
       const char wanted = screen.At(row, column);
       if (shown_row[Index(column)] == wanted) continue;
