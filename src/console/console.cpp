@@ -66,9 +66,11 @@ void Console::WriteText(std::string_view text) {
 }
 
 void Console::WriteLine(std::string_view text) {
-  WriteText(text);
+  // The text and its line end reach the terminal together, in one write.
+  screen_.Write(text);
   screen_.LineEnd();
-  Present("\n");
+  Present(std::string(text) + "\n");
+  if (!text.empty()) Report({ConsoleEvent::Kind::Write, std::string(text), {}});
   Report({ConsoleEvent::Kind::LineEnd, "", {}});
 }
 
