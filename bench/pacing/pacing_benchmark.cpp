@@ -47,6 +47,9 @@ constexpr std::string_view EndKey = "x";
 // How long each speed's recital runs by default, within a range of counts.
 constexpr Duration DefaultRecitalLength = seconds(4);
 constexpr std::size_t FewestCharacters = 60;
+// ESC is the stop key only once the opening line (23 characters) is typed:
+// an ESC typed before its last character is dropped.
+constexpr std::size_t FewestAllowedCharacters = 30;
 constexpr std::size_t MostCharacters = 3000;
 // Bytes of input pv and the floor typist hold beyond the characters
 // measured, so that they are still typing when they are stopped.
@@ -523,9 +526,9 @@ void PrintMachine(const std::vector<Speed>& speeds) {
 // ---- Command line ----
 
 constexpr std::string_view Usage =
-    "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N] [--no-pv] [--program PATH]\n"
-    "Runs grolk on a pseudo-terminal at each reading speed, and pv -qL at the matching rate,\n"
-    "and prints the pacing figures as a table.\n";
+    "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N>=30] [--no-pv] [--program PATH]\n"
+    "Runs grolk on a pseudo-terminal at each reading speed, then a floor typist on the same\n"
+    "text and pacing, and pv -qL at the matching rate, and prints the pacing figures as a table.\n";
 
 Speed ParseSpeed(const std::string& text) {
   std::size_t used = 0;
@@ -554,7 +557,10 @@ Options ParseOptions(int argc, char** argv) {
     if (argument == "--speeds") {
       options.speeds = ParseSpeeds(value());
     } else if (argument == "--chars") {
-      options.characters = std::max<std::size_t>(2, std::stoul(value()));
+      options.characters = std::stoul(value());
+      if (*options.characters < FewestAllowedCharacters) {
+        throw std::invalid_argument("--chars below " + std::to_string(FewestAllowedCharacters));
+      }
     } else if (argument == "--no-pv") {
       options.pv = PvColumn::Skipped;
     } else if (argument == "--program") {

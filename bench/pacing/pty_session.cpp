@@ -77,10 +77,6 @@ std::int64_t Nanoseconds(TimePoint time) {
   return std::chrono::duration_cast<Duration>(time.time_since_epoch()).count();
 }
 
-Duration FromTimeval(const timeval& value) {
-  return std::chrono::seconds(value.tv_sec) + std::chrono::microseconds(value.tv_usec);
-}
-
 // The CPU time from /proc/<pid>/stat, in clock ticks: coarse, but always there.
 Duration CpuTimeFromStat(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -114,16 +110,28 @@ PtySession::PtySession(const SessionSetup& setup) {
   if (pid_ == 0) StartChild(setup, input_fd, report[1]);
   close(report[1]);
   if (input_fd >= 0) close(input_fd);
-  ReadExecReport(report[0], setup.command.front());
+  try {
+    ReadExecReport(report[0], setup.command.front());
+  } catch (...) {
+    close(report[0]);
+    Abandon();
+    throw;
+  }
   close(report[0]);
 }
 
 PtySession::~PtySession() {
+  Abandon();
+}
+
+void PtySession::Abandon() {
   if (!reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    reaped_ = true;
   }
-  close(master_fd_);
+  if (master_fd_ >= 0) close(master_fd_);
+  master_fd_ = -1;
 }
 
 // In the child: sets up the terminal and the input, reports the moment of
@@ -207,7 +215,6 @@ ExitReport PtySession::Wait(TimePoint deadline) {
   }
   if (ended != pid_) ThrowSystemError("wait4");
   reaped_ = true;
-  report.cpu_time = FromTimeval(usage.ru_utime) + FromTimeval(usage.ru_stime);
   report.peak_memory_kib = usage.ru_maxrss;
   return report;
 }

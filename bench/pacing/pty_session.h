@@ -35,7 +35,6 @@ struct OutputChunk {
 // How a program ended, from wait4().
 struct ExitReport {
   int wait_status = 0;
-  Duration cpu_time{};
   long peak_memory_kib = 0;
 };
 
@@ -68,7 +67,9 @@ class PtySession {
   ExitReport Wait(TimePoint deadline);
 
  private:
-  void StartChild(const SessionSetup& setup, int input_fd, int report_fd);
+  [[noreturn]] void StartChild(const SessionSetup& setup, int input_fd, int report_fd);
+  // Kills the program if it is still running, reaps it and closes the terminal.
+  void Abandon();
   void ReadExecReport(int report_fd, const std::string& program);
 
   int master_fd_ = -1;
