@@ -1,13 +1,15 @@
 // Any entry of up to 255 characters: the conversion never crashes, refuses
 // with a value of 0, and accepts only finite values that it reads back
 // unchanged from their shortest decimal form. Entries that are plain decimal
-// numbers must convert to the nearest single-precision value, which the
-// standard library's correctly rounded conversion gives as well, and blanks
-// around an entry change nothing.
+// numbers (blanks inside them and D exponents included) must convert to the
+// nearest single-precision value, which the standard library's correctly
+// rounded conversion gives as well, and blanks around an entry change
+// nothing.
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,10 +46,20 @@ void CheckReadsBack(float value) {
   Require(again.value == value, "an accepted value reads back from its shortest text");
 }
 
-// Digits, point, exponent and sign only: the characters both this program
-// and the standard library read as a decimal number.
-bool IsPlainDecimal(std::string_view entry) {
-  return !entry.empty() && entry.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+// The entry as the standard library would write the same decimal number:
+// blanks dropped and a D exponent written as E. Nothing when the entry holds
+// any other character than digits, point, exponent letter, sign and blank.
+std::optional<std::string> AsStandardDecimal(std::string_view entry) {
+  if (entry.find_first_not_of("0123456789.eEdD+- ") != std::string_view::npos) return std::nullopt;
+  std::string text;
+  for (const char character : entry) {
+    if (character == 'd' || character == 'D') {
+      text += 'e';
+    } else if (character != ' ') {
+      text += character;
+    }
+  }
+  return text;
 }
 
 // Where the standard library reads the whole entry as a finite number, the
@@ -55,10 +67,12 @@ bool IsPlainDecimal(std::string_view entry) {
 // finite value is left out: whether a value just past it rounds down to it
 // or is refused as an overflow is a choice, not a fault.
 void CheckAgainstStandardLibrary(std::string_view entry, const NumberConversion& result) {
-  if (!IsPlainDecimal(entry)) return;
+  const std::optional<std::string> text = AsStandardDecimal(entry);
+  if (!text || text->empty()) return;
+  const char* const end = text->data() + text->size();
   float expected = 0;
-  const auto parsed = std::from_chars(entry.data(), entry.data() + entry.size(), expected);
-  if (parsed.ec != std::errc() || parsed.ptr != entry.data() + entry.size()) return;
+  const auto parsed = std::from_chars(text->data(), end, expected);
+  if (parsed.ec != std::errc() || parsed.ptr != end) return;
   if (std::fabs(expected) == std::numeric_limits<float>::max()) return;
   Require(result.error == NumberError::None, "a plain decimal number is accepted");
   Require(result.value == expected, "a plain decimal number converts to its nearest float");
