@@ -34,7 +34,7 @@ PreciseSleeper::PreciseSleeper() {
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   TimePoint now = MonotonicNow();
   if (now >= deadline) return SleepOutcome::Reached;
-  const Duration early = std::min(lateness_, Duration{(deadline - now) / SpinShareDivisor});
+  const Duration early = std::min({lateness_, Duration{(deadline - now) / SpinShareDivisor}, MaxSpin});
   const TimePoint wake = deadline - early;
   if (wake > now) {
     const timespec until = ToTimespec(wake);

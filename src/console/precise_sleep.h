@@ -17,8 +17,11 @@ class PreciseSleeper {
  public:
   // The longest a sleeper is assumed to be woken late.
   static constexpr Duration MaxLateness = std::chrono::microseconds{200};
-  // The spin is at most this fraction (1/n) of the time left to sleep.
+  // The spin is at most this fraction (1/n) of the time left to sleep...
   static constexpr int SpinShareDivisor = 32;
+  // ...and never longer than this: on long delays a wake-up a little late
+  // is a tiny share of the delay, and spinning would only cost processor.
+  static constexpr Duration MaxSpin = std::chrono::microseconds{10};
 
   // Lowers the process's timer slack so that wake-ups come on time.
   PreciseSleeper();
