@@ -12,7 +12,7 @@ import termios
 import time
 import unittest
 
-BINARY = os.environ.get("GROLK_BINARY", "")
+from screens import BINARY, FAREWELL as FAREWELL_LINES, OPENING as OPENING_LINES
 
 # Signals whose disposition the child must start with at its default, even
 # if the test runner ignores them.
@@ -25,8 +25,8 @@ SCROLL_REGION = re.compile(rb"\x1b\[[0-9;]*r")
 
 # The last bytes of the output that the tests look at.
 PROMPT = b"? "
-OPENING = b"Ahem... *clears throat*"
-FAREWELL = b"Select (R) to Restart or any other key to end..."
+OPENING = OPENING_LINES[0].encode()
+FAREWELL = FAREWELL_LINES[-1].encode()
 
 
 class PtyProgram:

@@ -3,7 +3,8 @@ well-formed poem lines in stanzas, and ESC."""
 import re
 import unittest
 
-from tmux_harness import FAREWELL, WARNING, ProgramTestCase, ends_with_farewell
+from screens import FAREWELL, WARNING
+from tmux_harness import ProgramTestCase, ends_with_farewell
 
 POEM_LINE = re.compile(r"^[A-Z][a-z]*( [a-z]+)*(, [a-z]+( [a-z]+)*)*\.$")
 

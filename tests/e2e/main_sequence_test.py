@@ -2,18 +2,19 @@
 farewell, restart and the end."""
 import unittest
 
-from tmux_harness import BANNER, WARNING, ProgramTestCase, ends_with_farewell
+from screens import WARNING
+from tmux_harness import BANNER_AND_PROMPT, ProgramTestCase, ends_with_farewell
 
 
 class MainSequenceTest(ProgramTestCase):
     def test_banner_hint_and_prompt_on_the_hint_line(self):
-        rows = self.session.wait_for(lambda rows: rows[:5] == BANNER, what="the banner")
+        rows = self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner")
         self.assertEqual(rows[5:], [""] * 20)
         self.assertEqual(self.session.value("cursor_y"), "4")
-        self.assertEqual(self.session.value("cursor_x"), str(len(BANNER[4]) + 1))
+        self.assertEqual(self.session.value("cursor_x"), str(len(BANNER_AND_PROMPT[4]) + 1))
 
     def test_a_refused_then_an_accepted_speed(self):
-        self.session.wait_for(lambda rows: rows[:5] == BANNER, what="the banner")
+        self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner")
         self.session.type("0")
         self.session.press("Enter")
         self.session.wait_for_text("Out of range. Try again...?")
@@ -26,7 +27,7 @@ class MainSequenceTest(ProgramTestCase):
         self.start_recital()
         self.stop_recital()
         self.session.type("r")
-        rows = self.session.wait_for(lambda rows: rows[:5] == BANNER, what="the banner again")
+        rows = self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner again")
         self.assertEqual(rows[5:], [""] * 20)
         self.start_recital()
         self.stop_recital()

@@ -2,9 +2,8 @@
 import time
 import unittest
 
+from screens import HINT
 from tmux_harness import TmuxTestCase
-
-HINT = "(1 for PC/XT, around 35 for a 486 and up to 600 for a Pentium II CPU)"
 
 
 class NumberEntryTest(TmuxTestCase):
