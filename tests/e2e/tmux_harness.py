@@ -1,11 +1,16 @@
-"""The real grolk binary in a private tmux server, under a small shell
-wrapper that records the terminal settings before and after the run and the
-exit status."""
+"""The real grolk binary in a private tmux server, started by the job
+launcher, which records the terminal settings before, while stopped and
+after the run, and the exit status."""
+import os
 import shlex
+import signal
+import sys
 import unittest
 
 from screens import BANNER, BINARY, FAREWELL, HINT, WARNING
 from tmux_server import TmuxServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The first screen as it waits for the reading speed.
 BANNER_AND_PROMPT = BANNER + [HINT + "?"]
@@ -18,27 +23,43 @@ def ends_with_farewell(rows):
     return text[-4:] == FAREWELL
 
 
+def typing_row(rows):
+    """The index of the last row with text: the one the poem is typed on."""
+    return max((index for index, row in enumerate(rows) if row), default=0)
+
+
+def carries_on(before, after):
+    """True when `after` is the screen `before` with the poem carried on:
+    the same rows, perhaps scrolled up by a line or two, and the line that
+    was being typed grown."""
+    last = typing_row(before)
+    for shift in range(0, min(3, last) + 1):
+        above = all(after[row] == before[row + shift] for row in range(last - shift))
+        if above and after[last - shift].startswith(before[last]):
+            return True
+    return False
+
+
 class TmuxSession(TmuxServer):
-    """grolk in an 80×25 window; the shell around it writes "before" and
-    "after" (stty -g) and, last, "status"."""
+    """grolk as the foreground job of the job launcher in a tmux window."""
 
     def __init__(self, width=80, height=25):
         super().__init__("grolk-tmux-")
-        folder = shlex.quote(self.folder.name)
-        wrapper = (
-            f"stty -g > {folder}/before; {shlex.quote(BINARY)}; status=$?; "
-            f"stty -g > {folder}/after; echo $status > {folder}/status.new; "
-            f"mv {folder}/status.new {folder}/status; exec sleep 600"
-        )
-        self.start(width, height, "sh", "-c", wrapper)
+        command = " ".join(shlex.quote(part) for part in (
+            sys.executable, os.path.join(HERE, "job_launcher.py"), BINARY, self.folder.name))
+        self.start(width, height, command)
+        self.pid = int(self.wait_for_file("pid"))
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except (AttributeError, ProcessLookupError):
+            pass
+        super().close()
 
     def exit_status(self, timeout=10.0):
         """Waits for the program to end and returns its exit status."""
         return int(self.wait_for_file("status", timeout))
-
-    def settings(self, moment):
-        """The terminal settings (stty -g) recorded "before" or "after" the run."""
-        return self.record(moment).strip()
 
 
 class TmuxTestCase(unittest.TestCase):
@@ -52,7 +73,7 @@ class TmuxTestCase(unittest.TestCase):
 
     def assertEndsCleanly(self):
         self.assertEqual(self.session.exit_status(), 0)
-        self.assertEqual(self.session.settings("after"), self.session.settings("before"),
+        self.assertEqual(self.session.record("after"), self.session.record("before"),
                          "terminal settings not restored")
         self.session.wait_for_value("cursor_flag", "1")
         self.assertEqual(self.session.value("scroll_region_upper"), "0")
@@ -68,8 +89,21 @@ class ProgramTestCase(TmuxTestCase):
         self.session.press("Enter")
         return self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")
 
+    def start_slow_recital(self):
+        """Starts the poem at the slowest speed and waits for its first line."""
+        self.start_recital(speed="600")
+        # Rows: warning (3), opening line, blank, the poem.
+        return self.session.wait_for(lambda rows: len(rows[5]) >= 2, timeout=20,
+                                     what="the first poem line")
+
     def stop_recital(self):
         # ESC stops the poem, not the opening line: wait for the first poem line.
         self.session.wait_for(lambda rows: rows[5], what="the first poem line")
         self.session.press("Escape")
         return self.session.wait_for(ends_with_farewell, what="the farewell")
+
+    def assertRecitalEndsCleanly(self):
+        """Stops the poem, answers the farewell and checks the way out."""
+        self.stop_recital()
+        self.session.type("x")
+        self.assertEndsCleanly()
