@@ -59,19 +59,11 @@ void Console::ClearScreen() {
 }
 
 void Console::WriteText(std::string_view text) {
-  if (text.empty()) return;
-  screen_.Write(text);
-  Present(text);
-  Report({ConsoleEvent::Kind::Write, std::string(text), {}});
+  Write(text, LineEnding::None);
 }
 
 void Console::WriteLine(std::string_view text) {
-  // The text and its line end reach the terminal together, in one write.
-  screen_.Write(text);
-  screen_.LineEnd();
-  Present(std::string(text) + "\n");
-  if (!text.empty()) Report({ConsoleEvent::Kind::Write, std::string(text), {}});
-  Report({ConsoleEvent::Kind::LineEnd, "", {}});
+  Write(text, LineEnding::End);
 }
 
 float Console::ReadNumber() {
@@ -131,6 +123,21 @@ void Console::SpendTime(Duration duration) {
 
 void Console::ExitProgram() {
   throw ProgramExit{0};
+}
+
+// Writes text and, if asked, a line end; both reach the terminal together,
+// in one write.
+void Console::Write(std::string_view text, LineEnding ending) {
+  screen_.Write(text);
+  std::string plain(text);
+  if (ending == LineEnding::End) {
+    screen_.LineEnd();
+    plain += '\n';
+  }
+  if (plain.empty()) return;
+  Present(plain);
+  if (!text.empty()) Report({ConsoleEvent::Kind::Write, std::string(text), {}});
+  if (ending == LineEnding::End) Report({ConsoleEvent::Kind::LineEnd, "", {}});
 }
 
 // Reads keys with echo until Enter and returns the entry's text.

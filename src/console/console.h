@@ -66,6 +66,9 @@ class Console final : public RandomUnitSource {
   void SetObserver(ConsoleObserver observer) { observer_ = std::move(observer); }
 
  private:
+  enum class LineEnding { None, End };
+
+  void Write(std::string_view text, LineEnding ending);
   std::string ReadEntry();
   void EraseEntry(std::vector<KeyText>& entry);
   [[noreturn]] void RunBreakSequence();

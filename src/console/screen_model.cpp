@@ -52,7 +52,7 @@ void ScreenModel::EraseBack() {
 }
 
 char ScreenModel::At(int row, int column) const {
-  return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  return RowCells(row)[static_cast<std::size_t>(column - 1)];
 }
 
 const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) const {
@@ -60,7 +60,7 @@ const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) con
 }
 
 std::string ScreenModel::RowText(int row) const {
-  const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
+  const auto& cells = RowCells(row);
   std::string text(cells.begin(), cells.end());
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

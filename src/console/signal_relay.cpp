@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "console/descriptor_io.h"
+#include "console/terminal_mode.h"
 
 namespace grolk {
 
@@ -98,9 +99,8 @@ void RunFatalRestore() {
     next += written;
     left -= static_cast<std::size_t>(written);
   }
-  if (fatal_restore.terminal_fd < 0) return;
-  while (tcsetattr(fatal_restore.terminal_fd, TCSADRAIN, &fatal_restore.settings) != 0 &&
-         errno == EINTR) {
+  if (fatal_restore.terminal_fd >= 0) {
+    SetTerminalSettings(fatal_restore.terminal_fd, fatal_restore.settings);
   }
 }
 

@@ -20,17 +20,17 @@ termios RawFrom(termios settings) {
   return settings;
 }
 
-// Waiting for the output to drain may be cut short by a signal: try again,
-// so that the settings are not left half done.
-bool SetSettings(int fd, const termios& settings) {
+}  // namespace
+
+bool SetTerminalSettings(int fd, const termios& settings) {
+  // Waiting for the output to drain may be cut short by a signal: try
+  // again, so that the settings are not left half done.
   int result = 0;
   do {
     result = tcsetattr(fd, TCSADRAIN, &settings);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
-
-}  // namespace
 
 TerminalMode::TerminalMode(int fd) : fd_(fd) {
   is_terminal_ = isatty(fd) == 1 && tcgetattr(fd, &saved_) == 0;
@@ -41,12 +41,12 @@ void TerminalMode::EnterRaw() {
   const termios raw = RawFrom(saved_);
   // Draining rather than flushing keeps the keys typed ahead: they are the
   // start of the entry.
-  raw_ = SetSettings(fd_, raw);
+  raw_ = SetTerminalSettings(fd_, raw);
 }
 
 void TerminalMode::Restore() {
   if (!is_terminal_ || !raw_) return;
-  SetSettings(fd_, saved_);
+  SetTerminalSettings(fd_, saved_);
   raw_ = false;
 }
 

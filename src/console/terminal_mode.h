@@ -4,6 +4,10 @@
 
 namespace grolk {
 
+// Sets a terminal's settings once its output has drained, trying again when
+// a signal cuts the wait short; async-signal-safe. False when it failed.
+bool SetTerminalSettings(int fd, const termios& settings);
+
 // The settings of the keyboard's terminal: saved when the program starts,
 // switched to raw mode while it runs, and put back on the way out.
 class TerminalMode {

@@ -150,7 +150,7 @@ void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string
     const auto& wanted_row = screen.RowCells(row);
     if (std::equal(shown_row.begin(), shown_row.begin() + VisibleColumns(), wanted_row.begin())) continue;
     for (int column = 1; column <= VisibleColumns(); ++column) {
-      const char wanted = screen.At(row, column);
+      const char wanted = wanted_row[Index(column)];
       if (shown_row[Index(column)] == wanted) continue;
       AppendCursorMove({row, column}, out);
       AppendCell({row, column}, wanted, out);
