@@ -25,6 +25,7 @@
 
 #include "pacing/floor_typist.h"
 #include "pacing/pacing_figures.h"
+#include "pacing/reading_speed.h"
 #include "pacing/pty_session.h"
 #include "pacing/transcript.h"
 
@@ -69,12 +70,9 @@ struct Speed {
   std::string text;
   float value = 0;
 
-  // floor(speed × 300) delay units of one microsecond after each character.
-  microseconds CharDelay() const {
-    return microseconds(static_cast<long long>(std::floor(static_cast<double>(value) * 300.0)));
-  }
-  // A quarter of CharDelay, rounded down, after each poem line.
-  microseconds LinePause() const { return CharDelay() / 4; }
+  // The program's own pacing counts, in time.
+  microseconds CharDelay() const { return grolk::CharDelay(value) * DelayUnit; }
+  microseconds LinePause() const { return grolk::LinePause(grolk::CharDelay(value)) * DelayUnit; }
 };
 
 // Whether the pv column is measured.
