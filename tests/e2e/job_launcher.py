@@ -1,6 +1,7 @@
 """Starts grolk in the foreground process group of its own of the terminal
 it runs on, as a job-control shell would, so that SIGTSTP can stop it.
-Records in the state folder: "pid"; "before", the terminal's settings before
+Records in the state folder: "launcher", its own pid; "pid", the
+program's; "before", the terminal's settings before
 the start; "stopped", the settings each time the program has stopped; and
 "status" and "after" once it has ended. Then idles, leaving the terminal's
 last screen for the test to read.
@@ -42,6 +43,7 @@ def start(binary):
 
 
 def main(binary, folder):
+    record(folder, "launcher", str(os.getpid()))
     record(folder, "before", settings())
     pid = start(binary)
     record(folder, "pid", str(pid))

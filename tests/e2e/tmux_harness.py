@@ -5,6 +5,7 @@ import os
 import shlex
 import signal
 import sys
+import time
 import unittest
 
 from screens import BANNER, BINARY, FAREWELL, HINT, WARNING
@@ -40,6 +41,25 @@ def carries_on(before, after):
     return False
 
 
+def kill_and_wait(pid, timeout=5.0):
+    """Kills a process that is not our child and waits until it can run no
+    more: gone, or a zombie waiting for its parent."""
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        return
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as file:
+                state = file.read().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            return
+        if state in ("Z", "X"):
+            return
+        time.sleep(0.01)
+
+
 class TmuxSession(TmuxServer):
     """grolk as the foreground job of the job launcher in a tmux window."""
 
@@ -47,14 +67,20 @@ class TmuxSession(TmuxServer):
         super().__init__("grolk-tmux-")
         command = " ".join(shlex.quote(part) for part in (
             sys.executable, os.path.join(HERE, "job_launcher.py"), BINARY, self.folder.name))
-        self.start(width, height, command)
-        self.pid = int(self.wait_for_file("pid"))
+        try:
+            self.start(width, height, command)
+            self.launcher = int(self.wait_for_file("launcher"))
+            self.pid = int(self.wait_for_file("pid"))
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except (AttributeError, ProcessLookupError):
-            pass
+        # The launcher goes first and for good: seeing the program end, it
+        # would write its records into the folder while it is being removed.
+        for pid in (getattr(self, "launcher", None), getattr(self, "pid", None)):
+            if pid is not None:
+                kill_and_wait(pid)
         super().close()
 
     def exit_status(self, timeout=10.0):
