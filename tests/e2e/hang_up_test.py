@@ -10,9 +10,13 @@ def in_number_entry(test, program):
     program.wait_for_bytes(PROMPT)
 
 
-def in_warning_idle(test, program):
+def enter_slowest_speed(program):
     program.wait_for_bytes(PROMPT)
     program.type(b"600\r")
+
+
+def in_warning_idle(test, program):
+    enter_slowest_speed(program)
     program.wait_for_bytes(b"(Press ESC to stop the torture!)")
 
 
@@ -23,8 +27,7 @@ def in_fast_recital(test, program):
 def in_slow_recital(test, program):
     # 180 ms between characters of the opening line: the hang-up most
     # likely comes in a delay.
-    program.wait_for_bytes(PROMPT)
-    program.type(b"600\r")
+    enter_slowest_speed(program)
     program.wait_for_bytes(b"Ah")
 
 
