@@ -1,4 +1,4 @@
-#include "console/descriptor_io.h"
+#include "console/posix/descriptor_io.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/posix_platform.h"
+#include "console/posix/posix_platform.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,10 +12,10 @@
 #include <system_error>
 #include <utility>
 
-#include "console/descriptor_io.h"
-#include "console/precise_sleep.h"
-#include "console/signal_relay.h"
-#include "console/terminal_mode.h"
+#include "console/posix/descriptor_io.h"
+#include "console/posix/precise_sleep.h"
+#include "console/posix/signal_relay.h"
+#include "console/posix/terminal_mode.h"
 #include "console/terminal_renderer.h"
 
 namespace grolk {

@@ -1,4 +1,4 @@
-#include "console/signal_relay.h"
+#include "console/posix/signal_relay.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "console/descriptor_io.h"
-#include "console/terminal_mode.h"
+#include "console/posix/descriptor_io.h"
+#include "console/posix/terminal_mode.h"
 
 namespace grolk {
 

@@ -1,4 +1,4 @@
-#include "console/precise_sleep.h"
+#include "console/posix/precise_sleep.h"
 
 #include <sys/prctl.h>
 #include <time.h>
