@@ -33,7 +33,10 @@ const std::vector<std::string> Farewell = {
 
 class MainSequenceTest : public ::testing::Test {
  protected:
-  int Run() { return testing::RunUntilExit(scripted_.console, RunProgram); }
+  int Run(const ProgramOptions& options = {}) {
+    return testing::RunUntilExit(scripted_.console,
+                                 [&options](Console& console) { RunProgram(console, options); });
+  }
   std::vector<std::string> Rows() const { return scripted_.Rows(); }
   // The rows from the first warning line down, as they stand at the end.
   std::vector<std::string> LastRows(std::size_t count) const {
