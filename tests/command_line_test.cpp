@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/plain_actions.h"
+#include "seeded_poem.h"
 
 namespace grolk {
 namespace {
@@ -68,11 +70,8 @@ TEST(PlainActions, PrintSeedsFromTheClockOnlyWithoutASeed) {
     ++clock_reads;
     return TimeOfDay{12, 34, 56, 78};
   };
-  const std::string first_stanza =
-      "A turbine of grimy vortex dilates oddly.\n"
-      "Sable panegyric, pustular parapet, and sings the umbel.\n"
-      "Brooding obliquity clutches so mephitic billow.\n"
-      "The pustular umbra crenellates slowly, oscillates the billow.\n";
+  std::string first_stanza;
+  for (const std::string& line : std::span(testing::SeededPoem).first(4)) first_stanza += line + "\n";
   for (const auto& arguments : {std::vector<std::string>{"-p"},
                                 std::vector<std::string>{"-p", "--seed", "45296.78"}}) {
     std::ostringstream out;

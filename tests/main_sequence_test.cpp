@@ -8,6 +8,7 @@
 
 #include "pacing/reading_speed.h"
 #include "scripted_platform.h"
+#include "seeded_poem.h"
 
 namespace grolk {
 namespace {
@@ -151,22 +152,9 @@ TEST_P(KnownPoemTest, TheFirstPassRecitesThePoemOfItsSeed) {
   EXPECT_EQ(Run(GetParam().options), 0);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 21U);
-  const std::vector<std::string> poem(rows.begin() + 3, rows.begin() + 16);
-  EXPECT_EQ(poem, (std::vector<std::string>{
-                      "Ahem... *clears throat*",
-                      "",
-                      "A turbine of grimy vortex dilates oddly.",
-                      "Sable panegyric, pustular parapet, and sings the umbel.",
-                      "Brooding obliquity clutches so mephitic billow.",
-                      "The pustular umbra crenellates slowly, oscillates the billow.",
-                      "",
-                      "Gossamer obliquity writhes while pustular slogan.",
-                      "The clammy canticle exults the tumescent billow.",
-                      "The slimy nozzle languishes solemnly, encrusts the hammock.",
-                      "",
-                      "The clog of cackling cantanker percolates reluctantly.",
-                      "",
-                  }));
+  std::vector<std::string> expected = {"Ahem... *clears throat*", ""};
+  expected.insert(expected.end(), testing::SeededPoem.begin(), testing::SeededPoem.end());
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 16), expected);
   EXPECT_EQ(rows[16].size(), 1U);  // the ninth line, stopped after one character
   ASSERT_EQ(states_at_line_pauses.size(), 8U);
   EXPECT_EQ(states_at_line_pauses.back(), 8841645U);

@@ -137,7 +137,7 @@ std::optional<int> ParseLineCount(std::string_view text) {
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine command_line;
   bool print = false;
-  optind = 0;  // glibc: start afresh, so the command line can be read again
+  optind = 0;  // start afresh (glibc, musl), so a command line can be read again
   opterr = 0;  // the refusals below name the option themselves
   for (int found; (found = getopt_long(argc, argv, ShortOptions, LongOptions.data(), nullptr)) != -1;) {
     switch (found) {
