@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -51,12 +52,12 @@ CommandLine InvalidValue(std::string_view what, std::string_view value, std::str
                  std::string(rule));
 }
 
-// The long name of an option, by getopt_long's value for it.
-std::string_view LongName(int value) {
+// The long option that getopt_long reports as `value`, or nullptr.
+const option* LongOptionFor(int value) {
   for (const option& entry : LongOptions) {
-    if (entry.val == value && entry.name != nullptr) return entry.name;
+    if (entry.val == value && entry.name != nullptr) return &entry;
   }
-  return "";
+  return nullptr;
 }
 
 // True when `name` begins more than one long option's name.
@@ -66,10 +67,6 @@ bool IsAmbiguousAbbreviation(std::string_view name) {
     if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) ++matches;
   }
   return matches > 1;
-}
-
-bool TakesNoValue(int value) {
-  return value == 'h' || value == 'V' || value == 'p';
 }
 
 // The option as the user wrote it: "--name" without any "=value", or "-c".
@@ -82,8 +79,9 @@ std::string WrittenOption(const char* argument, int short_option) {
 // Names the option getopt_long refused ('?'): an unknown short or long
 // option, an ambiguous abbreviation, or a value given to a flag.
 CommandLine UnknownOption(char* argv[]) {
-  if (TakesNoValue(optopt)) {
-    return Refusal("option '--" + std::string(LongName(optopt)) + "' takes no value");
+  // A known option refused is a flag given a value ("--help=yes").
+  if (const option* flag = LongOptionFor(optopt); flag != nullptr) {
+    return Refusal("option '--" + std::string(flag->name) + "' takes no value");
   }
   if (optopt != 0) {
     return Refusal("unknown option '-" + Printable(std::string(1, static_cast<char>(optopt))) + "'");
@@ -100,29 +98,27 @@ std::optional<float> ParseSpeed(std::string_view text) {
   return number.value;
 }
 
-// Digits for the seconds, then "." and one or two digits for the
-// hundredths, below a whole day.
-std::optional<TimeOfDay> ParseSeedTime(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  const bool fraction_fits = point == std::string_view::npos ||
-                             (!fraction.empty() && fraction.size() <= 2);
-  const auto all_digits = [](std::string_view digits) {
-    return digits.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (whole.empty() || whole.size() > 5 || !fraction_fits || !all_digits(whole) ||
-      !all_digits(fraction)) {
+// The value of 1..max_digits decimal digits and nothing else.
+std::optional<int> ParseDigits(std::string_view text, std::size_t max_digits) {
+  if (text.empty() || text.size() > max_digits ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  int seconds = 0;
-  std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
-  if (seconds >= SecondsPerDay) return std::nullopt;
-  int hundredths = 0;
-  std::from_chars(fraction.data(), fraction.data() + fraction.size(), hundredths);
-  if (fraction.size() == 1) hundredths *= 10;
-  return TimeOfDay{seconds / 3600, seconds / 60 % 60, seconds % 60, hundredths};
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// Up to five digits for the seconds, below a whole day, then optionally "."
+// and one or two digits for the hundredths.
+std::optional<TimeOfDay> ParseSeedTime(std::string_view text) {
+  const std::size_t point = std::min(text.find('.'), text.size());
+  const std::string_view fraction = point < text.size() ? text.substr(point + 1) : "0";
+  const std::optional<int> seconds = ParseDigits(text.substr(0, point), 5);
+  const std::optional<int> fraction_digits = ParseDigits(fraction, 2);
+  if (!seconds || *seconds >= SecondsPerDay || !fraction_digits) return std::nullopt;
+  const int hundredths = fraction.size() == 1 ? *fraction_digits * 10 : *fraction_digits;
+  return TimeOfDay{*seconds / 3600, *seconds / 60 % 60, *seconds % 60, hundredths};
 }
 
 std::optional<int> ParseLineCount(std::string_view text) {
