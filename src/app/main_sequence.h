@@ -15,7 +15,8 @@ struct ProgramOptions {
 };
 
 // The program: banner and reading-speed prompt, warning, recital and
-// farewell, again on "R" or "r". Never returns: the program ends by
+// farewell, again on "R" or "r"; the first pass starts at the warning when
+// the options give its speed. Never returns: the program ends by
 // ExitProgram on any other key.
 [[noreturn]] void RunProgram(Console& console, const ProgramOptions& options);
 
