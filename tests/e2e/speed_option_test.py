@@ -11,7 +11,8 @@ class SpeedOptionTest(ProgramTestCase):
 
     def test_first_pass_skips_the_prompt_and_recites_the_seeded_poem(self):
         poem_rows = len(WARNING) + len(OPENING) + len(SEEDED_POEM)
-        rows = self.session.wait_for(lambda rows: rows[poem_rows], what="the seeded poem")
+        rows = self.session.wait_for(lambda rows: rows[poem_rows], timeout=30,
+                                     what="the seeded poem")
         self.assertEqual(rows[:poem_rows], WARNING + OPENING + SEEDED_POEM)
         self.session.press("Escape")
         self.session.wait_for(ends_with_farewell, what="the farewell")
