@@ -91,6 +91,40 @@ TEST_F(ConsoleTest, EntryStopsAt255CharactersWithTheBell) {
   EXPECT_EQ(shown, "? " + std::string(255, '0'));
 }
 
+// The banner's hint line is 69 characters, so "? " and 9 more end in column 80.
+const std::string HintLine(69, 'h');
+
+TEST_F(ConsoleTest, AnEntryEndingInColumn80AddsNoEmptyRow) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"refused", "12345678x\r5\r", {HintLine + "? 12345678x", "", "Redo from start", "? 5"}},
+      {"accepted", "123456789\r", {HintLine + "? 123456789"}},
+      {"erased from column 80", "12345678x\x7f" "9\r", {HintLine + "? 123456789"}},
+      {"erased back across the row", "1234567890\x7f\x7f" "x\r5\r",
+       {HintLine + "? 12345678x", "", "Redo from start", "? 5"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::ScriptedConsole scripted;
+    scripted.console.WriteText(HintLine);
+    scripted.platform.Type(test.keys);
+    scripted.console.ReadNumber();
+    EXPECT_EQ(scripted.Rows(), test.rows);
+  }
+}
+
+TEST_F(ConsoleTest, BreakEndingInColumn80PutsTheLastLineRightBelow) {
+  console_.WriteText(HintLine);
+  platform_.Type("12\x03");
+  platform_.TypeAfter(2s, "z");
+  EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ReadNumber(); }), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{HintLine + "? 12*Break*", "Hit any key to return to system"}));
+}
+
 TEST_F(ConsoleTest, CtrlCRunsTheBreakSequenceAndEndsWithStatusZero) {
   platform_.Type("12\x03" "abc");  // typed before the pause: discarded
   platform_.TypeAfter(2s, "z");

@@ -144,9 +144,20 @@ TEST(TerminalRenderer, CheapChangesCostOnlyTheirBytes) {
       {"hiding the cursor", [](ScreenModel& m) { m.SetCursorVisible(true); },
        [](ScreenModel& m) { m.SetCursorVisible(false); }, "\x1b[?25l"},
       {"no change", [](ScreenModel& m) { m.Write("abc"); }, nothing, ""},
-      // The terminal's cursor is left unknown by its last column.
+      // The terminal's cursor is left unknown by its last column, so it is
+      // placed where the model's waits with its wrap pending.
       {"a character in column 80", [](ScreenModel& m) { m.Write(std::string(79, 'a')); },
-       [](ScreenModel& m) { m.Write("b"); }, "b\x1b[2H"},
+       [](ScreenModel& m) { m.Write("b"); }, "b\x1b[1;80H"},
+      {"a line end after column 80", [](ScreenModel& m) { m.Write(std::string(80, 'a')); },
+       [](ScreenModel& m) { m.LineEnd(); }, "\r\n"},
+      {"a character after column 80", [](ScreenModel& m) { m.Write(std::string(80, 'a')); },
+       [](ScreenModel& m) { m.Write("b"); }, "\r\nb"},
+      {"a line end after column 80 on row 24",
+       [](ScreenModel& m) {
+         LineEnds(m, 23);
+         m.Write(std::string(80, 'a'));
+       },
+       [](ScreenModel& m) { m.LineEnd(); }, "\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
