@@ -43,12 +43,14 @@ struct EditingCase {
   std::string keys;
   float value;
   std::string shown;
+  std::string later = "";  // typed once the ESC window has passed
 };
 
 class ConsoleEditingTest : public ConsoleTest, public ::testing::WithParamInterface<EditingCase> {};
 
 TEST_P(ConsoleEditingTest, EditsTheEntryOnScreenAndInValue) {
   platform_.Type(GetParam().keys);
+  platform_.TypeAfter(30ms, GetParam().later);
   EXPECT_EQ(console_.ReadNumber(), GetParam().value);
   EXPECT_EQ(Rows(), (std::vector<std::string>{GetParam().shown}));
 }
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditingCase{"3x\x7f" "5\r", 35.0F, "? 35"},          // DEL erases
                       EditingCase{"3x\b5\r", 35.0F, "? 35"},               // so does BS
                       EditingCase{"\x7f\x7f" "1\r", 1.0F, "? 1"},          // never the prompt
-                      EditingCase{"999\x1b" "35\r", 35.0F, "? 35"},        // ESC clears all
+                      EditingCase{"999\x1b", 35.0F, "? 35", "35\r"},      // ESC clears all
+                      EditingCase{"35\x1b" "5\x1b[A\r", 35.0F, "? 35"},   // Alt keys dropped
                       EditingCase{"4\n", 4.0F, "? 4"},                     // LF is Enter too
                       EditingCase{"1\x01\t2\r", 12.0F, "? 12"},            // controls dropped
                       EditingCase{"6\x1b[A" "0\r", 60.0F, "? 60"}));       // cursor key dropped
