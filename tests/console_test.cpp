@@ -153,6 +153,22 @@ TEST_F(ConsoleTest, PollKeyTakesQueuedKeysInOrderWithoutWaiting) {
   EXPECT_EQ(Rows(), std::vector<std::string>{});
 }
 
+TEST_F(ConsoleTest, PollKeyKeepsTheNewest15KeysOfAFlood) {
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+  platform_.Type(alphabet);
+  std::string polled;
+  for (KeyText key = console_.PollKey(); !key.empty(); key = console_.PollKey()) polled += key;
+  EXPECT_EQ(polled, alphabet.substr(alphabet.size() - Console::MaxWaitingKeys));
+}
+
+TEST_F(ConsoleTest, WaitKeyKeepsEveryKeyTypedAheadInOrder) {
+  const std::string typed = std::string(40, 'a') + "R35\r" + std::string(40, 'b');
+  platform_.Type(typed);
+  std::string waited;
+  for (std::size_t i = 0; i < typed.size(); ++i) waited += console_.WaitKey();
+  EXPECT_EQ(waited, typed);
+}
+
 TEST_F(ConsoleTest, PollKeyReportsALoneEscWithinItsWindow) {
   platform_.Type("\x1b");
   EXPECT_EQ(console_.PollKey(), "\x1b");
