@@ -89,9 +89,9 @@ constexpr KeyboardRow KeyboardRows[] = {
 
 // Alt with the keys that send a control character.
 constexpr KeyFor<char> AltControlKeys[] = {
-    {'\x7f', static_cast<ExtendedKey>(14)}, {'\b', static_cast<ExtendedKey>(14)},
-    {'\r', static_cast<ExtendedKey>(28)},   {'\n', static_cast<ExtendedKey>(28)},
-    {'\t', static_cast<ExtendedKey>(165)},
+    {'\x7f', ExtendedKey::AltBackspace}, {'\b', ExtendedKey::AltBackspace},
+    {'\r', ExtendedKey::AltEnter},       {'\n', ExtendedKey::AltEnter},
+    {'\t', ExtendedKey::AltTab},
 };
 
 // The extended key of ESC followed by `byte`: Alt with the key that sends

@@ -49,15 +49,19 @@ using KeyText = std::string;
 //                     window ran out
 //
 // Shift, Alt and Ctrl arrive as further parameters (CSI 1;5A, CSI 5;3~,
-// SS3 2P) and leave the key as it is; so does Shift with an Alt letter
-// (ESC A is Alt+A). A sequence whose parameters hold anything but digits
-// and ";" (CSI ? 1 c), that has intermediate bytes (CSI 2 SP q), or that is
-// longer than KeyDecoder::MaxSequenceLength, is Unknown.
+// SS3 2P) and leave the key as it is; Shift leaves an Alt key as it is too
+// (ESC A is Alt+A). The Alt keys of the letter, digit and mark rows follow
+// the keyboard's rows and have no names of their own below. A sequence
+// whose parameters hold anything but digits and ";" (CSI ? 1 c), that has
+// intermediate bytes (CSI 2 SP q), or that is longer than
+// KeyDecoder::MaxSequenceLength, is Unknown.
 //
 // ESC [, ESC O, ESC P (DCS), ESC ] (OSC) and ESC X (SOS) with nothing
 // after them within the window are Alt+[, Alt+O, Alt+P, Alt+] and Alt+X.
 enum class ExtendedKey : unsigned char {
+  AltBackspace = 14,
   ShiftTab = 15,
+  AltEnter = 28,
   F1 = 59,
   F2 = 60,
   F3 = 61,
@@ -80,6 +84,7 @@ enum class ExtendedKey : unsigned char {
   Delete = 83,
   F11 = 133,
   F12 = 134,
+  AltTab = 165,
   Unknown = 255,
 };
 
