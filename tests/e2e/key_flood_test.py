@@ -7,6 +7,7 @@ import os
 import re
 import time
 import unittest
+from unittest import mock
 
 from pty_harness import FAREWELL, PROMPT, PtyTestCase
 from screens import FAREWELL as FAREWELL_LINES, WARNING
@@ -42,6 +43,17 @@ class KeyFloodTest(PtyTestCase):
         with open(f"/proc/{program.pid}/maps") as maps:
             return "asan" in maps.read()
 
+    def start_for_memory(self):
+        """Starts the program for a memory measure. Under AddressSanitizer,
+        freed memory is held back from reuse for a while (its quarantine),
+        which would count every allocation ever made, and stack frames get
+        heap memory of their own; the measure asks for neither. Other
+        builds ignore the options."""
+        options = os.environ.get("ASAN_OPTIONS", "")
+        own = "quarantine_size_mb=0:detect_stack_use_after_return=0"
+        with mock.patch.dict(os.environ, {"ASAN_OPTIONS": f"{options}:{own}"}):
+            return self.start()
+
     def assertMemoryStaysBounded(self, program, resident_before):
         peak = self.memory_kb(program, "VmHWM")
         # A sanitizer's own bookkeeping is far larger than the program's.
@@ -74,7 +86,7 @@ class KeyFloodTest(PtyTestCase):
         self.assertEqual(echoed.count(b"0"), 255)
 
     def test_a_megabyte_pasted_at_the_prompt_keeps_memory_bounded(self):
-        program = self.start()
+        program = self.start_for_memory()
         program.wait_for_bytes(PROMPT)
         resident_before = self.memory_kb(program, "VmRSS")
         self.flood(program, b"0" * (1 << 20) + b"\r")
@@ -84,7 +96,7 @@ class KeyFloodTest(PtyTestCase):
         program.wait_for_bytes(WARNING[0].encode(), after=end)
 
     def test_a_megabyte_pasted_during_the_poem_keeps_memory_bounded(self):
-        program = self.start()
+        program = self.start_for_memory()
         self.start_recital(program, speed=b"35")
         resident_before = self.memory_kb(program, "VmRSS")
         self.flood(program, b"x" * (1 << 20))
