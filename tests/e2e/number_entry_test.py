@@ -3,7 +3,7 @@ import time
 import unittest
 
 from screens import HINT
-from tmux_harness import TmuxTestCase
+from tmux_harness import TmuxSession, TmuxTestCase
 
 
 class NumberEntryTest(TmuxTestCase):
@@ -52,6 +52,18 @@ class NumberEntryTest(TmuxTestCase):
         rows = self.session.wait_for_text("Redo from start")
         self.assertEqual(rows[4:8], [HINT + "? 12345678x", "", "Redo from start", "?"])
         self.assertEqual(self.session.value("cursor_y"), "7")
+
+    def test_an_entry_ending_in_column_80_adds_no_empty_row_on_other_sizes(self):
+        for width, height in ((100, 30), (60, 20)):
+            with self.subTest(width=width, height=height):
+                session = TmuxSession(width, height)
+                self.addCleanup(session.close)
+                session.wait_for_text(HINT[:width - 1])
+                session.type("12345678x")
+                session.press("Enter")
+                rows = session.wait_for_text("Redo from start")
+                self.assertEqual(rows[4], (HINT + "? 12345678x")[:width])
+                self.assertEqual(rows[5:8], ["", "Redo from start", "?"])
 
     def test_a_break_ending_in_column_80_puts_the_last_line_right_below(self):
         self.session.type("12")
