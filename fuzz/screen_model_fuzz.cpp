@@ -15,17 +15,19 @@ namespace grolk::fuzzing {
 namespace {
 
 // The cursor as a count of cells from row 1, column 1, counting every scroll
-// as one more row so that writes and line ends only ever move it forward.
+// as one more row so that writes and line ends only ever move it forward. A
+// pending wrap stands one cell past column 80.
 std::int64_t CellsFromTop(const ScreenModel& screen) {
   const ScreenPosition cursor = screen.cursor();
   const auto rows_passed = static_cast<std::int64_t>(screen.scroll_count()) + cursor.row - 1;
-  return rows_passed * ScreenModel::Columns + cursor.column - 1;
+  return rows_passed * ScreenModel::Columns + cursor.column - 1 + (screen.wrap_pending() ? 1 : 0);
 }
 
 void CheckScreen(const ScreenModel& screen) {
   const ScreenPosition cursor = screen.cursor();
   Require(cursor.row >= 1 && cursor.row <= ScreenModel::TextRows, "the cursor stays in rows 1-24");
   Require(cursor.column >= 1 && cursor.column <= ScreenModel::Columns, "the cursor stays in columns 1-80");
+  Require(!screen.wrap_pending() || cursor.column == ScreenModel::Columns, "a wrap is pending only in column 80");
   for (int column = 1; column <= ScreenModel::Columns; ++column) {
     Require(screen.At(ScreenModel::Rows, column) == ' ', "row 25 stays blank");
   }
@@ -75,6 +77,7 @@ void EraseBack(ScreenModel& screen) {
   }
   Require(CellsFromTop(screen) == cells_before - 1, "erasing steps back one cell");
   Require(screen.At(screen.cursor().row, screen.cursor().column) == ' ', "erasing blanks the cell");
+  Require(!screen.wrap_pending(), "erasing ends a pending wrap");
 }
 
 void RunScript(ScriptReader script) {

@@ -43,12 +43,14 @@ struct EditingCase {
   std::string keys;
   float value;
   std::string shown;
+  std::string later = "";  // typed once the ESC window has passed
 };
 
 class ConsoleEditingTest : public ConsoleTest, public ::testing::WithParamInterface<EditingCase> {};
 
 TEST_P(ConsoleEditingTest, EditsTheEntryOnScreenAndInValue) {
   platform_.Type(GetParam().keys);
+  platform_.TypeAfter(30ms, GetParam().later);
   EXPECT_EQ(console_.ReadNumber(), GetParam().value);
   EXPECT_EQ(Rows(), (std::vector<std::string>{GetParam().shown}));
 }
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditingCase{"3x\x7f" "5\r", 35.0F, "? 35"},          // DEL erases
                       EditingCase{"3x\b5\r", 35.0F, "? 35"},               // so does BS
                       EditingCase{"\x7f\x7f" "1\r", 1.0F, "? 1"},          // never the prompt
-                      EditingCase{"999\x1b" "35\r", 35.0F, "? 35"},        // ESC clears all
+                      EditingCase{"999\x1b", 35.0F, "? 35", "35\r"},      // ESC clears all
+                      EditingCase{"35\x1b" "5\x1b[A\r", 35.0F, "? 35"},   // Alt keys dropped
                       EditingCase{"4\n", 4.0F, "? 4"},                     // LF is Enter too
                       EditingCase{"1\x01\t2\r", 12.0F, "? 12"},            // controls dropped
                       EditingCase{"6\x1b[A" "0\r", 60.0F, "? 60"}));       // cursor key dropped
@@ -91,6 +94,40 @@ TEST_F(ConsoleTest, EntryStopsAt255CharactersWithTheBell) {
   EXPECT_EQ(shown, "? " + std::string(255, '0'));
 }
 
+// The banner's hint line is 69 characters, so "? " and 9 more end in column 80.
+const std::string HintLine(69, 'h');
+
+TEST_F(ConsoleTest, AnEntryEndingInColumn80AddsNoEmptyRow) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"refused", "12345678x\r5\r", {HintLine + "? 12345678x", "", "Redo from start", "? 5"}},
+      {"accepted", "123456789\r", {HintLine + "? 123456789"}},
+      {"erased from column 80", "12345678x\x7f" "9\r", {HintLine + "? 123456789"}},
+      {"erased back across the row", "1234567890\x7f\x7f" "x\r5\r",
+       {HintLine + "? 12345678x", "", "Redo from start", "? 5"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::ScriptedConsole scripted;
+    scripted.console.WriteText(HintLine);
+    scripted.platform.Type(test.keys);
+    scripted.console.ReadNumber();
+    EXPECT_EQ(scripted.Rows(), test.rows);
+  }
+}
+
+TEST_F(ConsoleTest, BreakEndingInColumn80PutsTheLastLineRightBelow) {
+  console_.WriteText(HintLine);
+  platform_.Type("12\x03");
+  platform_.TypeAfter(2s, "z");
+  EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ReadNumber(); }), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{HintLine + "? 12*Break*", "Hit any key to return to system"}));
+}
+
 TEST_F(ConsoleTest, CtrlCRunsTheBreakSequenceAndEndsWithStatusZero) {
   platform_.Type("12\x03" "abc");  // typed before the pause: discarded
   platform_.TypeAfter(2s, "z");
@@ -114,6 +151,22 @@ TEST_F(ConsoleTest, PollKeyTakesQueuedKeysInOrderWithoutWaiting) {
   EXPECT_EQ(console_.PollKey(), "");
   EXPECT_EQ(platform_.Elapsed(), 0s);
   EXPECT_EQ(Rows(), std::vector<std::string>{});
+}
+
+TEST_F(ConsoleTest, PollKeyKeepsTheNewest15KeysOfAFlood) {
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+  platform_.Type(alphabet);
+  std::string polled;
+  for (KeyText key = console_.PollKey(); !key.empty(); key = console_.PollKey()) polled += key;
+  EXPECT_EQ(polled, alphabet.substr(alphabet.size() - Console::MaxWaitingKeys));
+}
+
+TEST_F(ConsoleTest, WaitKeyKeepsEveryKeyTypedAheadInOrder) {
+  const std::string typed = std::string(40, 'a') + "R35\r" + std::string(40, 'b');
+  platform_.Type(typed);
+  std::string waited;
+  for (std::size_t i = 0; i < typed.size(); ++i) waited += console_.WaitKey();
+  EXPECT_EQ(waited, typed);
 }
 
 TEST_F(ConsoleTest, PollKeyReportsALoneEscWithinItsWindow) {

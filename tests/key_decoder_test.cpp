@@ -16,6 +16,9 @@ const TimePoint Start = TimePoint{} + 1h;
 const KeyText Esc = "\x1b";
 
 KeyText X(ExtendedKey key) { return ExtendedKeyText(key); }
+// An Alt key by its PC scan code.
+KeyText Alt(int code) { return ExtendedKeyText(static_cast<ExtendedKey>(code)); }
+const KeyText Unknown = X(ExtendedKey::Unknown);
 
 // Bytes that all arrive at one moment, and the keys they make once no
 // further byte can come.
@@ -61,25 +64,50 @@ const SameMomentCase SameMomentCases[] = {
       X(ExtendedKey::Unknown), X(ExtendedKey::Unknown), X(ExtendedKey::Unknown),
       X(ExtendedKey::Unknown), X(ExtendedKey::Unknown)}},
     {"lone ESC at the end", "\x1b", {Esc}},
-    {"ESC and a letter", "\x1bx", {Esc, "x"}},
-    {"ESC and Enter", "\x1b\r", {Esc, "\r"}},
     {"ESC ESC", "\x1b\x1b", {Esc, Esc}},
     {"ESC before a sequence", "\x1b\x1b[A", {Esc, X(ExtendedKey::Up)}},
-    {"ESC before a UTF-8 character", "\x1b\xc3\xa9", {Esc, "\xc3\xa9"}},
-    {"unfinished CSI at the end", "\x1b[", {X(ExtendedKey::Unknown)}},
-    {"unfinished SS3 at the end", "\x1bO", {X(ExtendedKey::Unknown)}},
+    {"Alt with letters, digits and marks",
+     "\x1b" "x\x1b" "q\x1b" "a\x1bZ\x1bm\x1b" "1\x1b" "0\x1b-\x1b=\x1b`\x1b\\\x1b/\x1b;\x1b'\x1b,",
+     {Alt(45), Alt(16), Alt(30), Alt(44), Alt(50), Alt(120), Alt(129), Alt(130), Alt(131), Alt(41),
+      Alt(43), Alt(53), Alt(39), Alt(40), Alt(51)}},
+    {"Alt with keys that send a control character",
+     "\x1b\x7f\x1b\b\x1b\r\x1b\n\x1b\t\x1b\x01\x1b\0"s,
+     {Alt(14), Alt(14), Alt(28), Alt(28), Alt(165), Unknown, Unknown}},
+    {"Alt with other characters", "\x1b!\x1b \x1b\xc3\xa9\x1b\x80\x1b\xe2\x82" "a",
+     {Unknown, Unknown, Unknown, Unknown, Unknown, "a"}},
+    {"ESC [ alone", "\x1b[", {Alt(26)}},
+    {"ESC O alone", "\x1bO", {Alt(24)}},
+    {"ESC P alone", "\x1bP", {Alt(25)}},
+    {"ESC ] alone", "\x1b]", {Alt(27)}},
+    {"ESC X alone", "\x1bX", {Alt(45)}},
+    {"ESC _ and ESC ^ alone", "\x1b_\x1bx\x1b^", {Unknown, Alt(45), Unknown}},
+    {"ESC [ and O cut short", "\x1b[\x1bO\x80", {Alt(26), Alt(24), "\x80"}},
+    {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\a" "x", {Unknown, "x"}},
+    {"OSC ended by ST", "\x1b]0;title\x1b\\x", {Unknown, "x"}},
+    {"DCS, APC, PM and SOS", "\x1bP1$r0m\x1b\\\x1b_Gi=1\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\",
+     {Unknown, Unknown, Unknown, Unknown}},
+    {"empty strings", "\x1bP\x1b\\\x1b]\a", {Unknown, Unknown}},
+    {"controls, UTF-8 and sequence bytes are a string's body",
+     "\x1b]0;a\r\n\x03\xc3\xa9[A\x9c\a", {Unknown}},
+    {"a string of any length", "\x1bP" + std::string(100000, 'q') + "\x1b\\", {Unknown}},
+    {"unterminated string at the end", "\x1b]11;rgb", {Unknown}},
+    {"an ESC that is not ST ends a string", "\x1b]0;t\x1b[A\x1bP\x1bx\x1b]0\x1b\x1b",
+     {Unknown, X(ExtendedKey::Up), Alt(25), Alt(45), Unknown, Esc, Esc}},
+    {"a string ending in ESC", "\x1b]0;t\x1b", {Unknown, Esc}},
     {"unfinished parameters at the end", "\x1b[1;5", {X(ExtendedKey::Unknown)}},
     {"unfinished Linux key at the end", "\x1b[[", {X(ExtendedKey::Unknown)}},
     {"a byte outside the grammar ends a sequence",
      "\x1b[1;\r\x1b[ 5A\x1b[\x1b[A",
-     {X(ExtendedKey::Unknown), "\r", X(ExtendedKey::Unknown), "5", "A", X(ExtendedKey::Unknown),
-      X(ExtendedKey::Up)}},
+     {X(ExtendedKey::Unknown), "\r", X(ExtendedKey::Unknown), "5", "A", Alt(26), X(ExtendedKey::Up)}},
     {"longest sequence still complete",
      "\x1b[" + std::string(29, '1') + "A",
      {X(ExtendedKey::Up)}},
-    {"over-long sequence is cut off",
+    {"a sequence longer than is kept is one key",
      "\x1b[" + std::string(30, '1') + "A",
-     {X(ExtendedKey::Unknown), "A"}},
+     {X(ExtendedKey::Unknown)}},
+    {"a sequence of any length is one key",
+     "\x1b[" + std::string(40, '1') + "R\x1b[" + std::string(100000, '1') + ";5~" "x",
+     {X(ExtendedKey::Unknown), X(ExtendedKey::Unknown), "x"}},
     {"UTF-8 characters",
      "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "a",
      {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "a"}},
@@ -127,7 +155,7 @@ TEST(KeyDecoderTest, DecodesBytesArrivingTogether) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(Decode({{0ms, test.bytes}}), test.keys) << "fed whole";
     EXPECT_EQ(Decode(ByteByByte(test.bytes, 0ms)), test.keys) << "fed byte by byte";
-    // No case is long enough for this to outlast the window.
+    // Each byte comes well within the window of the one before.
     EXPECT_EQ(Decode(ByteByByte(test.bytes, 500us)), test.keys) << "fed byte by byte, spread";
   }
 }
@@ -142,15 +170,21 @@ const TimedCase TimedCases[] = {
     {"ESC, then [A after the window", {{0ms, "\x1b"}, {30ms, "[A"}}, {Esc, "[", "A"}},
     {"ESC, then [A within the window", {{0ms, "\x1b"}, {10ms, "[A"}}, {X(ExtendedKey::Up)}},
     {"ESC, then [A as the window ends", {{0ms, "\x1b"}, {25ms, "[A"}}, {Esc, "[", "A"}},
-    {"ESC [, then A after the window",
-     {{0ms, "\x1b["}, {30ms, "A"}},
-     {X(ExtendedKey::Unknown), "A"}},
-    {"ESC O, then P after the window",
-     {{0ms, "\x1bO"}, {30ms, "P"}},
-     {X(ExtendedKey::Unknown), "P"}},
-    {"the window counts from the ESC",
-     {{0ms, "\x1b"}, {20ms, "["}, {30ms, "A"}},
-     {X(ExtendedKey::Unknown), "A"}},
+    {"ESC [, then A after the window", {{0ms, "\x1b["}, {30ms, "A"}}, {Alt(26), "A"}},
+    {"ESC O, then P after the window", {{0ms, "\x1bO"}, {30ms, "P"}}, {Alt(24), "P"}},
+    {"the window counts from the last byte", {{0ms, "\x1b"}, {20ms, "["}, {40ms, "A"}},
+     {X(ExtendedKey::Up)}},
+    {"the window ends after the last byte", {{0ms, "\x1b"}, {20ms, "["}, {50ms, "A"}},
+     {Alt(26), "A"}},
+    {"ESC, then x within the window", {{0ms, "\x1b"}, {10ms, "x"}}, {Alt(45)}},
+    {"ESC, then x after the window", {{0ms, "\x1b"}, {30ms, "x"}}, {Esc, "x"}},
+    {"ESC, then ESC within the window", {{0ms, "\x1b"}, {10ms, "\x1b"}}, {Esc, Esc}},
+    {"a typed Alt+P, then a key", {{0ms, "\x1bP"}, {40ms, "x"}}, {Alt(25), "x"}},
+    {"a reply split across reads", {{0ms, "\x1b]11;rgb:"}, {10ms, "0000/0000/0000\x1b"}, {20ms, "\\"}},
+     {Unknown}},
+    {"a reply trickling in", {{0ms, "\x1bP1$r"}, {20ms, "0"}, {40ms, "m"}, {60ms, "\x1b\\"}}, {Unknown}},
+    {"a reply cut off", {{0ms, "\x1b]11;rgb"}, {40ms, "x"}}, {Unknown, "x"}},
+    {"a reply cut off after its ESC", {{0ms, "\x1b]11;rgb\x1b"}, {40ms, "\\"}}, {Unknown, Esc, "\\"}},
     {"sequence in three reads",
      {{0ms, "\x1b["}, {5ms, "1;5"}, {10ms, "A"}},
      {X(ExtendedKey::Up)}},
@@ -200,20 +234,12 @@ TEST(KeyDecoderTest, DeadlineOnlyWhileBytesArePending) {
   decoder.Feed("\xe2", Start + 1ms, keys);
   EXPECT_EQ(decoder.Deadline(), Start + 1ms + KeyDecoder::EscapeWindow);
   decoder.Feed("\x82", Start + 2ms, keys);
-  EXPECT_EQ(decoder.Deadline(), Start + 1ms + KeyDecoder::EscapeWindow)
-      << "the window runs from the first pending byte";
-}
-
-TEST(KeyDecoderTest, OverLongSequenceIsReportedWithoutWaiting) {
-  KeyDecoder decoder;
-  std::vector<KeyText> keys;
-  decoder.Feed("\x1b[" + std::string(KeyDecoder::MaxSequenceLength - 2, '1'), Start, keys);
-  EXPECT_EQ(keys, std::vector<KeyText>{X(ExtendedKey::Unknown)});
-  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+  EXPECT_EQ(decoder.Deadline(), Start + 2ms + KeyDecoder::EscapeWindow)
+      << "the window runs from the last pending byte";
 }
 
 TEST(KeyDecoderTest, ResetForgetsPendingBytes) {
-  for (const std::string pending : {"\x1b[1", "\x1b", "\xe2\x82"}) {
+  for (const std::string pending : {"\x1b[1", "\x1b", "\xe2\x82", "\x1b]0;t", "\x1bP\x1b"}) {
     SCOPED_TRACE(pending);
     KeyDecoder decoder;
     std::vector<KeyText> keys;
@@ -228,7 +254,7 @@ TEST(KeyDecoderTest, ResetForgetsPendingBytes) {
 
 // Random input drawn mostly from bytes that start, continue or break keys.
 TEST(KeyDecoderTest, RandomInputKeepsTheInvariants) {
-  const std::string alphabet = "\x1b\x1b[[O;15~AP a\r\x7f\xc3\xa9\xe2\x82\xac\xf0\x9f\x80\xff"s;
+  const std::string alphabet = "\x1b\x1b[[O;15~AP a\r\x7f\xc3\xa9\xe2\x82\xac\xf0\x9f\x80\xff]\a\\"s;
   std::mt19937 generator(20240601);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 48);

@@ -78,7 +78,7 @@ TEST_F(MainSequenceTest, APassEndsOnAnyKeyButRWithStatusZero) {
 
 TEST_F(MainSequenceTest, TheWarningScreenIdlesForOneCharDelayBeforeTheRecital) {
   scripted_.platform.Type("35\r" + Esc);
-  scripted_.platform.Type(" x");  // stops the opening line, then ends
+  scripted_.platform.TypeAfter(30ms, " x");  // stops the opening line, then ends
   EXPECT_EQ(Run(), 0);
   const auto warning_end = std::find_if(scripted_.log.begin(), scripted_.log.end(), [](const auto& e) {
     return e.kind == Kind::Write && e.text == "(Press ESC to stop the torture!)";
@@ -147,7 +147,7 @@ TEST_P(KnownPoemTest, TheFirstPassRecitesThePoemOfItsSeed) {
   scripted_.console.SetObserver([&](const ConsoleEvent& event) {
     if (event.kind != Kind::Delay || event.duration != 2625us) return;
     states_at_line_pauses.push_back(scripted_.console.random().state());
-    if (states_at_line_pauses.size() == 8) scripted_.platform.Type(Esc + "q");
+    if (states_at_line_pauses.size() == 8) scripted_.platform.Type(Esc + Esc);
   });
   EXPECT_EQ(Run(GetParam().options), 0);
   const auto rows = Rows();

@@ -54,8 +54,11 @@ INSTANTIATE_TEST_SUITE_P(NoDigits, ConvertNumberTest, testing::ValuesIn(NoDigits
 const EntryCase BlanksCases[] = {
     {"  35  ", None, 35.0F},  {"\t35\t", None, 35.0F},  {"3 5", None, 35.0F},
     {"35 36", None, 3536.0F}, {"- 1 . 5", None, -1.5F}, {"1 e 2", None, 100.0F},
-    {"35 %", None, 35.0F},    {" &H10 ", None, 16.0F},  {"&H10 %", None, 16.0F},
+    {"3 5%", None, 35.0F},    {" 35% ", None, 35.0F},   {" &H10 ", None, 16.0F},
     {"&H 10", Redo, 0.0F},    {"&H1 0", Redo, 0.0F},    {"& H10", Redo, 0.0F},
+    // A suffix stands directly after the number.
+    {"35 %", Redo, 0.0F},     {"35 !", Redo, 0.0F},     {"35 #", Redo, 0.0F},
+    {"1.5 %", Redo, 0.0F},    {"&H10 %", Redo, 0.0F},   {"&H10\t&", Redo, 0.0F},
 };
 INSTANTIATE_TEST_SUITE_P(Blanks, ConvertNumberTest, testing::ValuesIn(BlanksCases));
 
@@ -70,11 +73,20 @@ const EntryCase PrefixedIntegerCases[] = {
     {"&HFFFF", None, -1.0F},
     {"&O177777", None, -1.0F},
     {"&H0000FFFF", None, -1.0F},
+    // Wider than 16 bits: the plain value, rounded to single precision.
     {"&H10000", None, 65536.0F},
+    {"&O200000", None, 65536.0F},
     {"&H7FFFFFFF", None, 2147483648.0F},
-    {"&HFFFFFFFF", None, -1.0F},
-    {"&H100000000", Overflow, 0.0F},
-    {"&HFFFFFFFFFFFFFFFFFFFFFFFF", Overflow, 0.0F},
+    {"&HFFFFFFFF", None, 4294967295.0F},
+    {"&H1FFFFFFFF", None, 8589934591.0F},
+    {"&O77777777777", None, 8589934591.0F},
+    {"&H1000001", None, 16777216.0F},  // a tie rounds to even
+    {"&H1000003", None, 16777220.0F},
+    {"&HFFFFFF" + std::string(26, '0'), None, std::numeric_limits<float>::max()},
+    {"&HFFFFFF7" + std::string(25, '0'), None, std::numeric_limits<float>::max()},
+    {"&H" + std::string(32, 'F'), Overflow, 0.0F},  // rounds past the largest float
+    {"&H1" + std::string(32, '0'), Overflow, 0.0F},
+    {"&H00000000000000000000000000000000000000001", None, 1.0F},
     {"&", None, 0.0F},
     {"&H", None, 0.0F},
     {"&O", None, 0.0F},
@@ -97,7 +109,8 @@ const EntryCase SuffixCases[] = {
     {"&HFFFF%", None, -1.0F},
     {"40000&", None, 40000.0F},
     {"-2147483648&", None, -2147483648.0F},
-    {"&HFFFFFFFF&", None, -1.0F},
+    {"&H7FFFFFFF&", None, 2147483648.0F},
+    {"&HFFFFFFFF&", Mismatch, 0.0F},
     {"1.5%", Mismatch, 0.0F},
     {"40000%", Mismatch, 0.0F},
     {"-32769%", Mismatch, 0.0F},

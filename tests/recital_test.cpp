@@ -61,6 +61,33 @@ TEST(TypeOut, EveryOtherKeyCostsOneCharacterAndIsDropped) {
   EXPECT_EQ(scripted.console.PollKey(), "");
 }
 
+// However many keys come before it, a stop key costs at most one character
+// for each of the 15 keys that can wait ahead of it, and one for itself.
+TEST(TypeOut, AFloodOfKeysDelaysTheStopKeyByAtMost16Characters) {
+  struct Case {
+    const char* name;
+    Duration at;  // when the flood arrives
+    std::string flood;
+  };
+  const std::vector<Case> cases = {
+      {"waiting before the line", 0ms, std::string(3000, 'x') + Esc},
+      {"arriving mid-line", 50ms, std::string(3000, 'x') + Esc},
+      {"arriving mid-line as key sequences", 50ms, [] {
+         std::string keys;
+         for (int i = 0; i < 1000; ++i) keys += "\x1b[A";
+         return keys + Esc;
+       }()},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    testing::ScriptedConsole scripted;
+    scripted.platform.TypeAfter(test.at, test.flood);
+    EXPECT_EQ(TypeOut(scripted.console, std::string(200, 'a'), Esc, TestCharDelay), TypeOutcome::Stopped);
+    const std::size_t before_the_flood = static_cast<std::size_t>(test.at / (TestCharDelay * DelayUnit)) + 1;
+    EXPECT_LE(Typed(scripted.log).size(), before_the_flood + 16);
+  }
+}
+
 struct DroppedKeyCase {
   std::string stop_key;
   std::string other_key;

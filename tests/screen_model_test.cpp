@@ -24,6 +24,50 @@ TEST(ScreenModel, TextPastColumn80ContinuesOnTheNextRow) {
   EXPECT_EQ(screen.cursor(), (ScreenPosition{2, 2}));
 }
 
+TEST(ScreenModel, TextEndingInColumn80LeavesTheWrapPending) {
+  ScreenModel screen;
+  screen.Write(std::string(80, 'a'));
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 80}));
+  EXPECT_TRUE(screen.wrap_pending());
+  screen.LineEnd();  // no empty row in between
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{2, 1}));
+  EXPECT_FALSE(screen.wrap_pending());
+  screen.Write(std::string(80, 'b'));
+  screen.Write("c");  // a further character continues on the next row
+  EXPECT_EQ(screen.RowText(2), std::string(80, 'b'));
+  EXPECT_EQ(screen.RowText(3), "c");
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{3, 2}));
+}
+
+TEST(ScreenModel, PendingWrapOnRow24ScrollsOnlyWhenTheTextGoesOn) {
+  for (const bool with_line_end : {false, true}) {
+    ScreenModel screen;
+    for (int row = 1; row < ScreenModel::TextRows; ++row) screen.LineEnd();
+    screen.Write(std::string(80, 'x'));
+    EXPECT_EQ(screen.scroll_count(), 0U);
+    if (with_line_end) {
+      screen.LineEnd();
+    } else {
+      screen.Write("y");
+    }
+    EXPECT_EQ(screen.scroll_count(), 1U);
+    EXPECT_EQ(screen.RowText(23), std::string(80, 'x'));
+    EXPECT_EQ(screen.RowText(24), with_line_end ? "" : "y");
+  }
+}
+
+TEST(ScreenModel, EraseBackFromAPendingWrapBlanksColumn80) {
+  ScreenModel screen;
+  screen.Write(std::string(78, 'a') + "bc");
+  screen.EraseBack();
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 80}));
+  EXPECT_FALSE(screen.wrap_pending());
+  EXPECT_EQ(screen.RowText(1), std::string(78, 'a') + "b");
+  screen.EraseBack();
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 79}));
+  EXPECT_EQ(screen.RowText(1), std::string(78, 'a'));
+}
+
 TEST(ScreenModel, LineEndOnRow24ScrollsRows1To24AndLeavesRow25Blank) {
   ScreenModel screen;
   for (int row = 1; row <= ScreenModel::TextRows; ++row) {

@@ -144,9 +144,20 @@ TEST(TerminalRenderer, CheapChangesCostOnlyTheirBytes) {
       {"hiding the cursor", [](ScreenModel& m) { m.SetCursorVisible(true); },
        [](ScreenModel& m) { m.SetCursorVisible(false); }, "\x1b[?25l"},
       {"no change", [](ScreenModel& m) { m.Write("abc"); }, nothing, ""},
-      // The terminal's cursor is left unknown by its last column.
+      // The terminal's cursor is left unknown by its last column, so it is
+      // placed where the model's waits with its wrap pending.
       {"a character in column 80", [](ScreenModel& m) { m.Write(std::string(79, 'a')); },
-       [](ScreenModel& m) { m.Write("b"); }, "b\x1b[2H"},
+       [](ScreenModel& m) { m.Write("b"); }, "b\x1b[1;80H"},
+      {"a line end after column 80", [](ScreenModel& m) { m.Write(std::string(80, 'a')); },
+       [](ScreenModel& m) { m.LineEnd(); }, "\r\n"},
+      {"a character after column 80", [](ScreenModel& m) { m.Write(std::string(80, 'a')); },
+       [](ScreenModel& m) { m.Write("b"); }, "\r\nb"},
+      {"a line end after column 80 on row 24",
+       [](ScreenModel& m) {
+         LineEnds(m, 23);
+         m.Write(std::string(80, 'a'));
+       },
+       [](ScreenModel& m) { m.LineEnd(); }, "\r\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -192,6 +203,30 @@ TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndPlacesItClipped) {
   small.model.Write(std::string(69, 'x'));
   small.Render();
   EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20;60H");
+
+  RenderedScreen filled({25, 80});
+  filled.model.Write(std::string(80, 'x'));
+  filled.Render();
+  EXPECT_EQ(filled.Restore(), "\x1b[r\x1b[?25h\x1b[1;80H\r\n");
+}
+
+TEST(VtScreen, CarriageReturnLineFeedBackspaceAndCursorMovesEndAPendingWrap) {
+  struct Case {
+    const char* bytes;
+    ScreenPosition cursor;
+  };
+  const Case cases[] = {
+      {"\r", {2, 1}}, {"\n", {3, 3}}, {"\b", {2, 2}}, {"\x1b[2;3H", {2, 3}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test.bytes));
+    grolk::testing::VtScreen terminal(4, 3);
+    terminal.Feed("\x1b[2Habc");
+    terminal.Feed(test.bytes);
+    EXPECT_EQ(terminal.cursor(), test.cursor);
+    terminal.Feed("d");  // lands on the row the cursor is on: no wrap
+    EXPECT_EQ(terminal.wrap_count(), 0);
+  }
 }
 
 class TerminalRendererAtSize : public ::testing::TestWithParam<TerminalSize> {};

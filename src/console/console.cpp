@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/number_conversion.h"
@@ -81,23 +82,18 @@ float Console::ReadNumber() {
 }
 
 KeyText Console::PollKey() {
-  ReadWaitingBytes();
+  TakeIn(Intake::AllThatWaits);
   if (keys_.empty()) WaitOutEscapeWindow();
-  KeyText key;
-  if (!keys_.empty()) {
-    key = std::move(keys_.front());
-    keys_.pop_front();
-  }
-  Report({ConsoleEvent::Kind::Poll, key, {}});
-  return key;
+  return TakeWaitingKey();
 }
 
 KeyText Console::WaitKey() {
   for (;;) {
-    KeyText key = PollKey();
+    TakeIn(Intake::UntilAKeyWaits);
+    KeyText key = TakeWaitingKey();
     if (!key.empty()) return key;
     if (input_ended_) throw ProgramExit{0};
-    platform_.WaitForInput(std::nullopt);
+    platform_.WaitForInput(decoder_.Deadline());
   }
 }
 
@@ -193,40 +189,83 @@ void Console::RunBreakSequence() {
   ExitProgram();
 }
 
-// Moves every byte the keyboard has waiting into the key queue.
-void Console::ReadWaitingBytes() {
-  InputRead input = platform_.ReadAvailable();
-  const TimePoint now = platform_.Now();
-  std::vector<KeyText> decoded;
-  if (!input.bytes.empty()) decoder_.Feed(input.bytes, now, decoded);
-  if (input.ended) {
-    // No byte can follow any more, so a pending ESC is complete now.
-    input_ended_ = true;
-    decoder_.Expire(TimePoint::max(), decoded);
-  } else {
-    decoder_.Expire(now, decoded);
+// Moves keyboard bytes into the key queue: the unread bytes of the last
+// read first, then fresh reads, until a key waits or, for AllThatWaits,
+// until the keyboard has nothing more (at most MaxBytesPerIntake bytes).
+void Console::TakeIn(Intake intake) {
+  std::size_t bytes_read = 0;
+  for (;;) {
+    DecodeUnreadBytes(intake);
+    if (intake == Intake::UntilAKeyWaits && !keys_.empty()) return;
+    if (input_ended_ || bytes_read >= MaxBytesPerIntake) break;
+    InputRead input = platform_.ReadAvailable();
+    input_ended_ = input_ended_ || input.ended;
+    if (input.bytes.empty()) break;
+    bytes_read += input.bytes.size();
+    unread_ = std::move(input.bytes);
+    unread_next_ = 0;
+    unread_at_ = platform_.Now();
   }
-  for (auto& key : decoded) keys_.push_back(std::move(key));
+  ExpireEscapeWindow();
 }
 
-// A lone ESC read last may be the start of a sequence: give the rest of the
-// sequence its short window, so that the ESC key is reported without delay
-// once the window has passed.
+// Decodes the unread bytes one at a time, each at the moment it was read,
+// stopping for UntilAKeyWaits as soon as a key waits.
+void Console::DecodeUnreadBytes(Intake intake) {
+  std::vector<KeyText> decoded;
+  while (unread_next_ < unread_.size()) {
+    if (intake == Intake::UntilAKeyWaits && !keys_.empty()) return;
+    decoder_.Feed(std::string_view(unread_).substr(unread_next_, 1), unread_at_, decoded);
+    ++unread_next_;
+    for (auto& key : decoded) Enqueue(std::move(key));
+    decoded.clear();
+  }
+  unread_.clear();
+  unread_next_ = 0;
+}
+
+// Turns bytes whose window has passed into keys; once the keyboard has
+// ended no byte can follow, so a pending ESC is complete at once.
+void Console::ExpireEscapeWindow() {
+  std::vector<KeyText> decoded;
+  decoder_.Expire(input_ended_ ? TimePoint::max() : platform_.Now(), decoded);
+  for (auto& key : decoded) Enqueue(std::move(key));
+}
+
+void Console::Enqueue(KeyText key) {
+  keys_.push_back(std::move(key));
+  if (keys_.size() > MaxWaitingKeys) keys_.pop_front();
+}
+
+// Removes and returns the oldest waiting key, or "" when none waits.
+KeyText Console::TakeWaitingKey() {
+  KeyText key;
+  if (!keys_.empty()) {
+    key = std::move(keys_.front());
+    keys_.pop_front();
+  }
+  Report({ConsoleEvent::Kind::Poll, key, {}});
+  return key;
+}
+
+// A lone ESC read last may be the start of a longer key: give the rest its
+// short window, so that the ESC key is reported without delay once the
+// window has passed. Waits one window at most, however long a key grows.
 void Console::WaitOutEscapeWindow() {
+  const TimePoint limit = platform_.Now() + KeyDecoder::EscapeWindow;
   while (keys_.empty()) {
     const auto deadline = decoder_.Deadline();
-    if (!deadline) return;
-    platform_.WaitForInput(deadline);
-    ReadWaitingBytes();
+    if (!deadline || platform_.Now() >= limit) return;
+    platform_.WaitForInput(std::min(*deadline, limit));
+    TakeIn(Intake::AllThatWaits);
   }
 }
 
 void Console::DiscardWaitingKeys() {
-  ReadWaitingBytes();
+  TakeIn(Intake::AllThatWaits);
   decoder_.Reset();
   keys_.clear();
 }
-
 void Console::SetCursorVisible(bool visible) {
   if (screen_.cursor_visible() == visible) return;
   screen_.SetCursorVisible(visible);

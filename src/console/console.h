@@ -32,6 +32,12 @@ class Console final : public RandomUnitSource {
   static constexpr std::size_t MaxEntryLength = 255;
   // How long the break sequence lets keys settle before discarding them.
   static constexpr std::chrono::milliseconds BreakPause{500};
+  // The most keys that wait in the queue, as many as the PC keyboard
+  // buffer held.
+  static constexpr std::size_t MaxWaitingKeys = 15;
+  // The most keyboard bytes one look at the keyboard reads, so that a
+  // keyboard that never runs dry cannot hold the program up.
+  static constexpr std::size_t MaxBytesPerIntake = 256 * 1024;
 
   explicit Console(Platform& platform);
 
@@ -45,9 +51,13 @@ class Console final : public RandomUnitSource {
   // it is a number. Ctrl+C runs the break sequence and ends the program.
   float ReadNumber();
   // Returns the next waiting key, or "" when none is waiting; never echoes.
+  // Reads everything the keyboard has waiting first; when that is more
+  // than MaxWaitingKeys keys, the oldest give way, so that a key is
+  // returned within MaxWaitingKeys polls of its arrival.
   KeyText PollKey();
   // Waits for the next key without echo; ends the program (status 0) when
-  // the keyboard can deliver no more keys.
+  // the keyboard can deliver no more keys. Reads from the keyboard only
+  // when no key waits, so every key typed ahead is kept, in order.
   KeyText WaitKey();
   // The local time of day in seconds, with hundredths, in single precision.
   float SecondsSinceMidnight();
@@ -67,12 +77,19 @@ class Console final : public RandomUnitSource {
 
  private:
   enum class LineEnding { None, End };
+  // How much a look at the keyboard takes in: until one key waits (the
+  // rest stays unread), or all that is waiting.
+  enum class Intake { UntilAKeyWaits, AllThatWaits };
 
   void Write(std::string_view text, LineEnding ending);
   std::string ReadEntry();
   void EraseEntry(std::vector<KeyText>& entry);
   [[noreturn]] void RunBreakSequence();
-  void ReadWaitingBytes();
+  void TakeIn(Intake intake);
+  void DecodeUnreadBytes(Intake intake);
+  void ExpireEscapeWindow();
+  void Enqueue(KeyText key);
+  KeyText TakeWaitingKey();
   void WaitOutEscapeWindow();
   void DiscardWaitingKeys();
   void SetCursorVisible(bool visible);
@@ -83,7 +100,13 @@ class Console final : public RandomUnitSource {
   ScreenModel screen_;
   RandomSource random_;
   KeyDecoder decoder_;
+  // The keyboard queue: at most MaxWaitingKeys keys, oldest first.
   std::deque<KeyText> keys_;
+  // Bytes of the last read not yet decoded, from unread_next_ on, and when
+  // they were read; keys still unread stay here, not in the queue.
+  std::string unread_;
+  std::size_t unread_next_ = 0;
+  TimePoint unread_at_{};
   bool input_ended_ = false;
   ConsoleObserver observer_;
 };

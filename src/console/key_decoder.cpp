@@ -8,6 +8,9 @@ namespace grolk {
 namespace {
 
 constexpr char EscapeByte = '\x1b';
+constexpr char BellByte = '\a';
+// The byte after ESC in ST, the String Terminator that ends a control string.
+constexpr char StringTerminatorByte = '\\';
 
 template <typename Symbol>
 struct KeyFor {
@@ -71,6 +74,44 @@ ExtendedKey SequenceKey(std::string_view sequence) {
   return Lookup<char>(LetterKeys, final_byte);
 }
 
+// The rows of the PC keyboard, each with the scan code of its first key;
+// Alt with a key gives that key's scan code as an extended key.
+struct KeyboardRow {
+  std::string_view keys;
+  unsigned char first_code;
+};
+constexpr KeyboardRow KeyboardRows[] = {
+    {"1234567890-=", 120},
+    {"qwertyuiop[]", 16},
+    {"asdfghjkl;'`", 30},
+    {"\\zxcvbnm,./", 43},
+};
+
+// Alt with the keys that send a control character.
+constexpr KeyFor<char> AltControlKeys[] = {
+    {'\x7f', ExtendedKey::AltBackspace}, {'\b', ExtendedKey::AltBackspace},
+    {'\r', ExtendedKey::AltEnter},       {'\n', ExtendedKey::AltEnter},
+    {'\t', ExtendedKey::AltTab},
+};
+
+// The extended key of ESC followed by `byte`: Alt with the key that sends
+// it, Shift left out (ESC A is Alt+A).
+ExtendedKey AltKey(char byte) {
+  const char key = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+  for (const auto& row : KeyboardRows) {
+    const std::size_t position = row.keys.find(key);
+    if (position != std::string_view::npos) {
+      return static_cast<ExtendedKey>(row.first_code + position);
+    }
+  }
+  return Lookup<char>(AltControlKeys, byte);
+}
+
+// Whether ESC and `byte` begin a control string: DCS, SOS, OSC, PM or APC.
+bool IsStringIntroducer(char byte) {
+  return byte == 'P' || byte == 'X' || byte == ']' || byte == '^' || byte == '_';
+}
+
 bool InRange(char byte, unsigned char low, unsigned char high) {
   const auto value = static_cast<unsigned char>(byte);
   return value >= low && value <= high;
@@ -111,7 +152,8 @@ KeyText ExtendedKeyText(ExtendedKey key) {
 
 void KeyDecoder::Feed(std::string_view bytes, TimePoint now, std::vector<KeyText>& keys) {
   Expire(now, keys);
-  for (const char byte : bytes) Consume(byte, now, keys);
+  for (const char byte : bytes) Consume(byte, keys);
+  if (!bytes.empty()) last_byte_at_ = now;
 }
 
 void KeyDecoder::Expire(TimePoint now, std::vector<KeyText>& keys) {
@@ -121,18 +163,19 @@ void KeyDecoder::Expire(TimePoint now, std::vector<KeyText>& keys) {
 
 std::optional<TimePoint> KeyDecoder::Deadline() const {
   if (state_ == State::Ground) return std::nullopt;
-  return pending_since_ + EscapeWindow;
+  return last_byte_at_ + EscapeWindow;
 }
 
 void KeyDecoder::Reset() {
   pending_.clear();
+  truncated_ = false;
   state_ = State::Ground;
 }
 
-void KeyDecoder::Consume(char byte, TimePoint now, std::vector<KeyText>& keys) {
+void KeyDecoder::Consume(char byte, std::vector<KeyText>& keys) {
   if (Continue(byte, keys)) return;
   FlushPending(keys);
-  Start(byte, now, keys);
+  Start(byte, keys);
 }
 
 bool KeyDecoder::Continue(char byte, std::vector<KeyText>& keys) {
@@ -140,39 +183,54 @@ bool KeyDecoder::Continue(char byte, std::vector<KeyText>& keys) {
     case State::Ground:
       return false;
     case State::Escape:
-      if (byte == '[') {
-        state_ = State::SequenceEntry;
-      } else if (byte == 'O') {
-        state_ = State::Parameters;
-      } else {
-        return false;
-      }
-      pending_ += byte;
-      return true;
-    case State::SequenceEntry:
+      return ContinueEscape(byte, keys);
+    case State::CsiEntry:
       if (byte != '[') return ContinueSequence(byte, keys);
-      pending_ += byte;
+      Keep(byte);
       state_ = State::LinuxFunctionKey;
       return true;
+    case State::Ss3Entry:
     case State::Parameters:
     case State::Intermediates:
     case State::LinuxFunctionKey:
       return ContinueSequence(byte, keys);
+    case State::StringEntry:
+    case State::StringBody:
+    case State::StringEscape:
+      return ContinueString(byte, keys);
     case State::Utf8Character:
       return ContinueUtf8(byte, keys);
   }
   return false;
 }
 
+bool KeyDecoder::ContinueEscape(char byte, std::vector<KeyText>& keys) {
+  // A second ESC is the ESC key again, so a quick double ESC is two keys.
+  if (byte == EscapeByte) return false;
+  pending_ += byte;
+  if (byte == '[') {
+    state_ = State::CsiEntry;
+  } else if (byte == 'O') {
+    state_ = State::Ss3Entry;
+  } else if (IsStringIntroducer(byte)) {
+    state_ = State::StringEntry;
+  } else if (Utf8Length(byte) != 0) {
+    state_ = State::Utf8Character;
+  } else {
+    Complete(ExtendedKeyText(AltKey(byte)), keys);
+  }
+  return true;
+}
+
 bool KeyDecoder::ContinueSequence(char byte, std::vector<KeyText>& keys) {
   if (IsFinalByte(byte)) {
-    pending_ += byte;
-    keys.push_back(ExtendedKeyText(SequenceKey(pending_)));
-    Reset();
+    Keep(byte);
+    Complete(ExtendedKeyText(truncated_ ? ExtendedKey::Unknown : SequenceKey(pending_)), keys);
     return true;
   }
   // Parameters come before intermediates, and ESC [ [ takes only its letter.
-  const bool takes_parameters = state_ == State::SequenceEntry || state_ == State::Parameters;
+  const bool takes_parameters =
+      state_ == State::CsiEntry || state_ == State::Ss3Entry || state_ == State::Parameters;
   if (takes_parameters && IsParameterByte(byte)) {
     state_ = State::Parameters;
   } else if (state_ != State::LinuxFunctionKey && IsIntermediateByte(byte)) {
@@ -180,26 +238,52 @@ bool KeyDecoder::ContinueSequence(char byte, std::vector<KeyText>& keys) {
   } else {
     return false;
   }
-  pending_ += byte;
-  // Every byte from here on would make the sequence too long.
-  if (pending_.size() >= MaxSequenceLength) FlushPending(keys);
+  Keep(byte);
   return true;
 }
 
-bool KeyDecoder::ContinueUtf8(char byte, std::vector<KeyText>& keys) {
-  const char lead = pending_.front();
-  const bool fits =
-      pending_.size() == 1 ? IsValidSecondByte(lead, byte) : InRange(byte, 0x80, 0xBF);
-  if (!fits) return false;
-  pending_ += byte;
-  if (pending_.size() == Utf8Length(lead)) {
-    keys.push_back(pending_);
+bool KeyDecoder::ContinueString(char byte, std::vector<KeyText>& keys) {
+  if (state_ == State::StringEscape) {
+    if (byte == StringTerminatorByte) {
+      Complete(ExtendedKeyText(ExtendedKey::Unknown), keys);
+      return true;
+    }
+    // Not ST: the string is over as it stands, and its ESC begins a key
+    // that this byte may continue.
+    keys.push_back(UnterminatedStringKey());
     Reset();
+    pending_.assign(1, EscapeByte);
+    state_ = State::Escape;
+    return ContinueEscape(byte, keys);
+  }
+  if (byte == BellByte) {
+    Complete(ExtendedKeyText(ExtendedKey::Unknown), keys);
+  } else if (byte == EscapeByte) {
+    state_ = State::StringEscape;
+  } else {
+    // The body is skipped; its first byte is kept only to tell an empty
+    // string from one that has begun.
+    if (state_ == State::StringEntry) pending_ += byte;
+    state_ = State::StringBody;
   }
   return true;
 }
 
-void KeyDecoder::Start(char byte, TimePoint now, std::vector<KeyText>& keys) {
+bool KeyDecoder::ContinueUtf8(char byte, std::vector<KeyText>& keys) {
+  const std::string_view character = Utf8Bytes();
+  const char lead = character.front();
+  const bool fits =
+      character.size() == 1 ? IsValidSecondByte(lead, byte) : InRange(byte, 0x80, 0xBF);
+  if (!fits) return false;
+  pending_ += byte;
+  if (character.size() + 1 == Utf8Length(lead)) {
+    const bool after_escape = pending_.front() == EscapeByte;
+    Complete(after_escape ? ExtendedKeyText(ExtendedKey::Unknown) : pending_, keys);
+  }
+  return true;
+}
+
+void KeyDecoder::Start(char byte, std::vector<KeyText>& keys) {
   if (byte == EscapeByte) {
     state_ = State::Escape;
   } else if (Utf8Length(byte) != 0) {
@@ -209,7 +293,31 @@ void KeyDecoder::Start(char byte, TimePoint now, std::vector<KeyText>& keys) {
     return;
   }
   pending_.assign(1, byte);
-  pending_since_ = now;
+}
+
+void KeyDecoder::Keep(char byte) {
+  if (pending_.size() < MaxSequenceLength) {
+    pending_ += byte;
+  } else {
+    truncated_ = true;
+  }
+}
+
+void KeyDecoder::Complete(KeyText key, std::vector<KeyText>& keys) {
+  keys.push_back(std::move(key));
+  Reset();
+}
+
+KeyText KeyDecoder::UnterminatedStringKey() const {
+  // Nothing after the introducer: it was an Alt key, typed.
+  const bool empty = pending_.size() == 2;
+  return ExtendedKeyText(empty ? AltKey(pending_[1]) : ExtendedKey::Unknown);
+}
+
+std::string_view KeyDecoder::Utf8Bytes() const {
+  std::string_view bytes = pending_;
+  if (bytes.front() == EscapeByte) bytes.remove_prefix(1);
+  return bytes;
 }
 
 void KeyDecoder::FlushPending(std::vector<KeyText>& keys) {
@@ -219,15 +327,32 @@ void KeyDecoder::FlushPending(std::vector<KeyText>& keys) {
     case State::Escape:
       keys.emplace_back(1, EscapeByte);
       break;
-    case State::SequenceEntry:
+    case State::CsiEntry:
+    case State::Ss3Entry:
+      // ESC [ or ESC O and nothing more: the Alt key, typed.
+      keys.push_back(ExtendedKeyText(AltKey(pending_[1])));
+      break;
     case State::Parameters:
     case State::Intermediates:
     case State::LinuxFunctionKey:
       keys.push_back(ExtendedKeyText(ExtendedKey::Unknown));
       break;
+    case State::StringEntry:
+    case State::StringBody:
+      keys.push_back(UnterminatedStringKey());
+      break;
+    case State::StringEscape:
+      keys.push_back(UnterminatedStringKey());
+      keys.emplace_back(1, EscapeByte);
+      break;
     case State::Utf8Character:
-      // Not a character after all: each byte is a key of its own.
-      for (const char byte : pending_) keys.emplace_back(1, byte);
+      if (pending_.front() == EscapeByte) {
+        // Alt with a broken character is still one Alt key.
+        keys.push_back(ExtendedKeyText(ExtendedKey::Unknown));
+      } else {
+        // Not a character after all: each byte is a key of its own.
+        for (const char byte : pending_) keys.emplace_back(1, byte);
+      }
       break;
   }
   Reset();

@@ -1,5 +1,6 @@
 #include "console/number_conversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -10,8 +11,8 @@
 namespace grolk {
 namespace {
 
-// The first magnitude too large for any integer an entry can hold (32 bits);
-// integer digits beyond it are not counted further.
+// The first magnitude too large for any whole number a suffix accepts
+// (32 bits); integer digits beyond it are not counted further.
 constexpr std::uint64_t IntegerCap = std::uint64_t{1} << 32;
 
 // Exponents are held at this bound: no entry is long enough for its digits
@@ -101,11 +102,10 @@ bool FitsIn(std::optional<std::int64_t> whole) {
          *whole <= std::numeric_limits<Integer>::max();
 }
 
-// Judges what follows the number: nothing, or one suffix. "!" and "#" go
-// with any number; "%" and "&" only with a whole number (given when the
-// number was written as one) that fits 16 or 32 bits.
+// Judges what follows the number: nothing, or one suffix standing directly
+// after it. "!" and "#" go with any number; "%" and "&" only with a whole
+// number (given when the number was written as one) that fits 16 or 32 bits.
 NumberError CheckSuffix(std::string_view rest, std::optional<std::int64_t> whole) {
-  rest = TrimBlanks(rest);
   if (rest.empty()) return NumberError::None;
   if (rest.size() > 1) return NumberError::RedoFromStart;
   switch (rest.front()) {
@@ -121,16 +121,39 @@ NumberError CheckSuffix(std::string_view rest, std::optional<std::int64_t> whole
   }
 }
 
-// The bits of an &-integer as a signed number: 16-bit when they fit in 16,
-// else 32-bit when they fit in 32; nothing when they are wider.
-std::optional<std::int64_t> SignedFromBits(std::uint64_t bits) {
-  if (bits <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
-  if (bits <= 0xFFFF'FFFF) return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-  return std::nullopt;
+// The digits as hex digits of the same value. Octal digits carry three
+// bits each: read from the right, every four bits make one hex digit.
+std::string HexDigitsOf(std::string_view digits, std::uint64_t radix) {
+  if (radix == 16) return std::string(digits);
+  constexpr std::string_view HexDigits = "0123456789ABCDEF";
+  std::string hex;
+  std::uint64_t bits = 0;
+  int bit_count = 0;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    bits |= DigitValue(*digit) << bit_count;
+    bit_count += 3;
+    for (; bit_count >= 4; bit_count -= 4, bits >>= 4) hex += HexDigits[bits & 0xF];
+  }
+  if (bit_count > 0) hex += HexDigits[bits];
+  std::reverse(hex.begin(), hex.end());
+  return hex;
+}
+
+// The float nearest to an &-integer wider than 16 bits, its plain value;
+// nothing when that is beyond single precision.
+std::optional<float> NearestFloatOfDigits(std::string_view digits, std::uint64_t radix) {
+  const std::string hex = HexDigitsOf(digits, radix);
+  float value = 0.0F;
+  const std::from_chars_result result =
+      std::from_chars(hex.data(), hex.data() + hex.size(), value, std::chars_format::hex);
+  if (result.ec != std::errc{}) return std::nullopt;
+  return value;
 }
 
 // Converts what follows the "&": H and hex digits, O and octal digits, or
-// octal digits alone, then an optional suffix. No digits at all is 0.
+// octal digits alone, then an optional suffix. No digits at all is 0. A
+// value that fits in 16 bits is a signed 16-bit number; a wider one is its
+// plain value.
 NumberConversion ConvertPrefixedInteger(std::string_view text) {
   std::uint64_t radix = 8;
   if (TakeOneOf(text, "Hh")) {
@@ -139,13 +162,17 @@ NumberConversion ConvertPrefixedInteger(std::string_view text) {
     TakeOneOf(text, "Oo");
   }
   const std::string_view digits = TakeWhile(text, radix == 16 ? IsHexDigit : IsOctalDigit);
-  const std::optional<std::int64_t> whole =
-      SignedFromBits(SaturatingValue(digits, radix, IntegerCap));
+  const std::uint64_t bits = SaturatingValue(digits, radix, IntegerCap);
+  const bool is_short = bits <= 0xFFFF;
+  const auto whole = is_short ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
+                              : static_cast<std::int64_t>(bits);
   if (const NumberError error = CheckSuffix(text, whole); error != NumberError::None) {
     return Refused(error);
   }
-  if (!whole) return Refused(NumberError::Overflow);
-  return Accepted(static_cast<float>(*whole));
+  if (is_short) return Accepted(static_cast<float>(whole));
+  const std::optional<float> value = NearestFloatOfDigits(digits, radix);
+  if (!value) return Refused(NumberError::Overflow);
+  return Accepted(*value);
 }
 
 // The pieces of a decimal number, in the order they are written.
@@ -232,7 +259,15 @@ NumberConversion NearestFloat(const DecimalParts& parts) {
   return Accepted(value);
 }
 
+// Whether a blank stands right before the first suffix character, where
+// the suffix would no longer stand directly after the number.
+bool HasBlankBeforeSuffix(std::string_view text) {
+  const std::size_t suffix = text.find_first_of("!#%&");
+  return suffix != std::string_view::npos && suffix > 0 && IsBlank(text[suffix - 1]);
+}
+
 NumberConversion ConvertDecimal(std::string_view text) {
+  if (HasBlankBeforeSuffix(text)) return Refused(NumberError::RedoFromStart);
   const std::string compact = WithoutBlanks(text);
   const DecimalParts parts = SplitDecimal(compact);
   if (const NumberError error = CheckSuffix(parts.rest, WholeNumberOf(parts));

@@ -17,13 +17,14 @@ struct NumberConversion {
 // integers, the ! # % & suffixes, and no digits meaning 0.
 //
 // Choices where the rules leave room:
-// - Blanks (spaces and tabs) are ignored anywhere in a decimal entry, so
-//   "1 e 2" is 100 and "35 %" is 35. An &-integer is written without blanks;
-//   blanks may only stand around it and between it and its suffix.
-// - An &-integer of at most 16 bits is a signed 16-bit number (&HFFFF is -1),
-//   one of at most 32 bits a signed 32-bit number (&HFFFFFFFF is -1,
-//   &H10000 is 65536); a larger one is an overflow. "&", "&H" and "&O"
-//   without digits are 0.
+// - Blanks (spaces and tabs) are ignored around the entry and anywhere
+//   inside a decimal number, so "1 e 2" is 100; a suffix stands directly
+//   after the number ("35 %" is refused). An &-integer is written without
+//   blanks.
+// - An &-integer that fits in 16 bits is a signed 16-bit number (&HFFFF is
+//   -1); a wider one is its plain value (&H10000 is 65536, &HFFFFFFFF is
+//   4294967295), an overflow only beyond single precision. The "%" and "&"
+//   suffixes check that value. "&", "&H" and "&O" without digits are 0.
 // - When an entry has several faults, a stray character is reported first,
 //   then a suffix that does not fit the number, then an overflow.
 // - A value too small for single precision becomes the nearest float, which

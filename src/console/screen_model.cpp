@@ -20,15 +20,16 @@ ScreenModel::ScreenModel() {
 void ScreenModel::Clear() {
   for (auto& row : cells_) row.fill(' ');
   cursor_ = {1, 1};
+  wrap_pending_ = false;
   ++clear_count_;
 }
 
 void ScreenModel::Write(std::string_view text) {
   for (char c : text) {
-    cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)] =
-        Printable(c);
+    if (wrap_pending_) AdvanceRow();
+    CellAtCursor() = Printable(c);
     if (cursor_.column == Columns) {
-      AdvanceRow();
+      wrap_pending_ = true;
     } else {
       ++cursor_.column;
     }
@@ -40,7 +41,9 @@ void ScreenModel::LineEnd() {
 }
 
 void ScreenModel::EraseBack() {
-  if (cursor_.column > 1) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+  } else if (cursor_.column > 1) {
     --cursor_.column;
   } else if (cursor_.row > 1) {
     --cursor_.row;
@@ -48,7 +51,7 @@ void ScreenModel::EraseBack() {
   } else {
     return;
   }
-  cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)] = ' ';
+  CellAtCursor() = ' ';
 }
 
 char ScreenModel::At(int row, int column) const {
@@ -67,6 +70,7 @@ std::string ScreenModel::RowText(int row) const {
 }
 
 void ScreenModel::AdvanceRow() {
+  wrap_pending_ = false;
   cursor_.column = 1;
   if (cursor_.row >= TextRows) {
     ScrollUp();
@@ -74,6 +78,10 @@ void ScreenModel::AdvanceRow() {
   } else {
     ++cursor_.row;
   }
+}
+
+char& ScreenModel::CellAtCursor() {
+  return cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)];
 }
 
 void ScreenModel::ScrollUp() {

@@ -26,13 +26,18 @@ class ScreenModel {
 
   // Blanks every row and puts the cursor at row 1, column 1.
   void Clear();
-  // Writes printable characters at the cursor; past column 80 the text
-  // continues in column 1 of the next row, scrolling at row 24.
+  // Writes printable characters at the cursor. A character written in
+  // column 80 leaves the cursor there with the wrap pending, as a
+  // terminal's autowrap does: only a further character continues in
+  // column 1 of the next row, scrolling at row 24.
   void Write(std::string_view text);
-  // Moves the cursor to column 1 of the next row, scrolling at row 24.
+  // Moves the cursor to column 1 of the next row, scrolling at row 24; a
+  // pending wrap adds no row of its own.
   void LineEnd();
-  // Steps the cursor back one cell (to column 80 of the row above at
-  // column 1) and blanks that cell; does nothing at row 1, column 1.
+  // Blanks the last character written and steps the cursor back onto its
+  // cell: with a pending wrap the cell under the cursor, else the one to
+  // the left (column 80 of the row above at column 1). Does nothing at
+  // row 1, column 1.
   void EraseBack();
   void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
 
@@ -42,6 +47,8 @@ class ScreenModel {
   // The text of one row, trailing blanks removed.
   std::string RowText(int row) const;
   ScreenPosition cursor() const { return cursor_; }
+  // Whether the cursor stands in column 80 after a character written there.
+  bool wrap_pending() const { return wrap_pending_; }
   bool cursor_visible() const { return cursor_visible_; }
   // Counters that let a renderer replay clears and scrolls cheaply.
   std::uint64_t clear_count() const { return clear_count_; }
@@ -50,9 +57,11 @@ class ScreenModel {
  private:
   void ScrollUp();
   void AdvanceRow();
+  char& CellAtCursor();
 
   std::array<std::array<char, Columns>, Rows> cells_{};
   ScreenPosition cursor_;
+  bool wrap_pending_ = false;
   bool cursor_visible_ = false;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;

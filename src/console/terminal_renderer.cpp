@@ -55,6 +55,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
     cursor_shown_ = true;
   }
   model_cursor_ = screen.cursor();
+  model_wrap_pending_ = screen.wrap_pending();
   return out;
 }
 
@@ -69,6 +70,9 @@ std::string TerminalRenderer::Restore() const {
   std::string out(ResetScrollRegionSequence);
   out += ShowCursorSequence;
   out += CursorPositionSequence(VisibleCursor(model_cursor_));
+  // Text that ends in column 80 is followed on the row below, not over its
+  // last character.
+  if (model_wrap_pending_) out += "\r\n";
   return out;
 }
 

@@ -33,8 +33,9 @@ class TerminalRenderer {
   // Render redraws everything for the new size.
   void Invalidate(TerminalSize size);
   // The bytes that hand the terminal back: scroll region reset, cursor
-  // shown, and the cursor placed where the model's cursor is, so the shell
-  // continues below the text.
+  // shown, and the cursor placed where the model's cursor is (on the row
+  // below after text that ends in column 80), so the shell continues below
+  // the text.
   std::string Restore() const;
 
  private:
@@ -77,8 +78,10 @@ class TerminalRenderer {
   bool redraw_needed_ = true;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
-  // The model's cursor at the last Render, where Restore leaves the terminal.
+  // The model's cursor at the last Render, where Restore leaves the terminal
+  // (on the row below when its wrap is pending).
   ScreenPosition model_cursor_;
+  bool model_wrap_pending_ = false;
 };
 
 }  // namespace grolk

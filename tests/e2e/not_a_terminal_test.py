@@ -5,6 +5,7 @@ quietly."""
 import os
 import re
 import subprocess
+import time
 import unittest
 
 from screens import BANNER, BINARY, FAREWELL, HINT, OPENING, WARNING
@@ -77,7 +78,11 @@ class NotATerminalTest(unittest.TestCase):
             chunk = os.read(program.stdout.fileno(), 4096)
             self.assertTrue(chunk, "the output ended early")
             output += chunk
-        program.stdin.write(b"\x1b" + last_key)
+        # ESC and a key that follows at once would be one Alt key.
+        program.stdin.write(b"\x1b")
+        program.stdin.flush()
+        time.sleep(0.2)
+        program.stdin.write(last_key)
         program.stdin.close()
         output += program.stdout.read()
         self.assertEqual(program.stderr.read(), b"")

@@ -1,0 +1,56 @@
+"""Keys as the real program reads them in a terminal emulator: Alt keys,
+terminal replies and long sequences are single keys that stop nothing and
+type nothing."""
+import time
+import unittest
+
+from screens import HINT, WARNING
+from tmux_harness import ProgramTestCase, carries_on, ends_with_farewell
+
+# What terminals send unasked or in reply to a query: an OSC colour reply
+# ended by BEL, a DCS reply, an APC reply (both ended by ST), and a cursor
+# position report with over-long parameters.
+REPLIES = [
+    b"\x1b]11;rgb:0000/0000/0000\x07",
+    b"\x1bP1$r0;1m\x1b\\",
+    b"\x1b_Gi=31;OK\x1b\\",
+    b"\x1b[" + b"1" * 40 + b";1R",
+]
+
+
+def send_bytes(session, data):
+    """Sends raw bytes to the program, exactly as given."""
+    session.tmux("send-keys", "-H", *(f"{byte:02x}" for byte in data))
+
+
+class AltKeysAndRepliesTest(ProgramTestCase):
+    def test_alt_keys_and_replies_do_not_stop_the_poem(self):
+        self.start_recital(speed="35")
+        self.session.wait_for(lambda rows: rows[5], what="the first poem line")
+        self.session.press("M-x")
+        self.session.press("M-5")
+        for reply in REPLIES:
+            send_bytes(self.session, reply)
+        before = self.session.rows()
+        time.sleep(0.5)
+        after = self.session.rows()
+        self.assertFalse(ends_with_farewell(after), "a key that is not ESC stopped the poem")
+        self.assertTrue(carries_on(before, after), "the poem did not go on")
+        self.assertRecitalEndsCleanly()
+
+    def test_alt_keys_and_long_sequences_leave_the_entry_alone(self):
+        self.session.wait_for_text(HINT + "?")
+        self.session.type("3")
+        self.session.press("M-5")
+        for reply in REPLIES:
+            send_bytes(self.session, reply)
+        self.session.type("5")
+        rows = self.session.wait_for_text(HINT + "? 35")
+        self.assertEqual(rows[4], HINT + "? 35")
+        self.session.press("Enter")
+        self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")
+
+
+
+if __name__ == "__main__":
+    unittest.main()
