@@ -168,6 +168,12 @@ void SetDefaultAction(int signal) {
 }  // namespace
 
 SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
+  // Nothing a relay before this one noted is pending for this one.
+  terminate_signal.store(0);
+  suspend_requested.store(false);
+  resumed.store(false);
+  resized.store(false);
+  any_pending.store(false);
   handler_calls = &calls;
   std::array<int, 2> pipe_fds{-1, -1};
   if (calls.OpenPipe(pipe_fds) == 0) {
