@@ -69,7 +69,7 @@ class PosixPlatform final : public Platform {
   void Resume();
   void Redraw();
   void Draw(const ScreenModel& screen);
-  std::string RestoreBytes() const;
+  std::string RestoreBytes(const ScreenModel& screen) const;
   void Send(std::string_view bytes);
   [[noreturn]] void EndForLostTerminal();
   bool IsHangUp(const WaitEntry& entry) const;
@@ -86,6 +86,9 @@ class PosixPlatform final : public Platform {
   // The model last shown, redrawn in full after a resize or a resume; the
   // console that owns it outlives the platform's use of it.
   const ScreenModel* shown_screen_ = nullptr;
+  // What hands the terminal back after the screen last drawn; kept, as the
+  // console and its model are gone by the time the program's way out uses it.
+  std::string restore_bytes_;
   // True while the terminal shows the program's screen and needs restoring.
   bool drawn_ = false;
   bool output_gone_ = false;
@@ -185,7 +188,7 @@ void PosixPlatform::Restore() {
     drawn_ = false;
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
-    if (WriteAll(calls_, output_fd_, RestoreBytes(), waiting) == WriteOutcome::Gone) {
+    if (WriteAll(calls_, output_fd_, restore_bytes_, waiting) == WriteOutcome::Gone) {
       output_gone_ = true;
     }
   }
@@ -247,15 +250,16 @@ void PosixPlatform::Redraw() {
 void PosixPlatform::Draw(const ScreenModel& screen) {
   Send(renderer_.Render(screen));
   drawn_ = true;
-  signals_.SetFatalRestoreBytes(RestoreBytes());
+  restore_bytes_ = RestoreBytes(screen);
+  signals_.SetFatalRestoreBytes(restore_bytes_);
 }
 
 // The renderer's hand-back, then a line end unless the cursor is at the
 // start of a row already, so that a shell's next words start on a row of
 // their own.
-std::string PosixPlatform::RestoreBytes() const {
+std::string PosixPlatform::RestoreBytes(const ScreenModel& screen) const {
   std::string bytes = renderer_.Restore();
-  if (shown_screen_ != nullptr && shown_screen_->cursor().column != 1) bytes += "\r\n";
+  if (screen.cursor().column != 1) bytes += "\r\n";
   return bytes;
 }
 
