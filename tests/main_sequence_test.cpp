@@ -8,6 +8,7 @@
 
 #include "pacing/reading_speed.h"
 #include "scripted_platform.h"
+#include "seeded_poem.h"
 
 namespace grolk {
 namespace {
@@ -33,7 +34,10 @@ const std::vector<std::string> Farewell = {
 
 class MainSequenceTest : public ::testing::Test {
  protected:
-  int Run() { return testing::RunUntilExit(scripted_.console, RunProgram); }
+  int Run(const ProgramOptions& options = {}) {
+    return testing::RunUntilExit(scripted_.console,
+                                 [&options](Console& console) { RunProgram(console, options); });
+  }
   std::vector<std::string> Rows() const { return scripted_.Rows(); }
   // The rows from the first warning line down, as they stand at the end.
   std::vector<std::string> LastRows(std::size_t count) const {
@@ -112,39 +116,58 @@ TEST_F(MainSequenceTest, ASecondEscWaitingAtTheFarewellEndsTheProgramAtOnce) {
   EXPECT_LT(scripted_.platform.Elapsed(), 1100ms);
 }
 
-// The first pass with the clock at 12:34:56.78: the poem that seed gives.
-TEST_F(MainSequenceTest, TheFirstPassAtAKnownTimeRecitesAKnownPoem) {
-  scripted_.platform.SetTimeOfDay({12, 34, 56, 78});
-  scripted_.platform.Type("35\r");
+TEST_F(MainSequenceTest, TheSpeedOptionSkipsTheFirstBannerAndPromptOnly) {
+  scripted_.platform.TypeAfter(1s, Esc);
+  scripted_.platform.TypeAfter(2s, "R");
+  scripted_.platform.EndInputAfterScript();  // the second prompt waits in vain
+  EXPECT_EQ(Run({.reading_speed = 35.0F, .seed_time = {}}), 0);
+  const std::string& transcript = scripted_.platform.transcript();
+  EXPECT_TRUE(transcript.starts_with("(Note: Reading Grolk poetry is known to cause insanity!)\n"))
+      << transcript.substr(0, 80);
+  EXPECT_EQ(transcript.find(Banner[0]), transcript.find(Farewell[3]) + Farewell[3].size() + 1);
+  EXPECT_EQ(Rows().back(), std::string(Hint) + "?");
+  EXPECT_EQ(CountOf(Kind::Clear), 2);
+}
+
+// The first pass seeded at 12:34:56.78, from the clock or from the seed
+// option with the clock elsewhere: the poem that seed gives.
+struct KnownPoemCase {
+  const char* name;
+  TimeOfDay clock;
+  std::string typed;
+  ProgramOptions options;
+};
+
+class KnownPoemTest : public MainSequenceTest, public ::testing::WithParamInterface<KnownPoemCase> {};
+
+TEST_P(KnownPoemTest, TheFirstPassRecitesThePoemOfItsSeed) {
+  scripted_.platform.SetTimeOfDay(GetParam().clock);
+  scripted_.platform.Type(GetParam().typed);
   std::vector<std::uint32_t> states_at_line_pauses;
   scripted_.console.SetObserver([&](const ConsoleEvent& event) {
     if (event.kind != Kind::Delay || event.duration != 2625us) return;
     states_at_line_pauses.push_back(scripted_.console.random().state());
     if (states_at_line_pauses.size() == 8) scripted_.platform.Type(Esc + "q");
   });
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(GetParam().options), 0);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 21U);
-  const std::vector<std::string> poem(rows.begin() + 3, rows.begin() + 16);
-  EXPECT_EQ(poem, (std::vector<std::string>{
-                      "Ahem... *clears throat*",
-                      "",
-                      "A turbine of grimy vortex dilates oddly.",
-                      "Sable panegyric, pustular parapet, and sings the umbel.",
-                      "Brooding obliquity clutches so mephitic billow.",
-                      "The pustular umbra crenellates slowly, oscillates the billow.",
-                      "",
-                      "Gossamer obliquity writhes while pustular slogan.",
-                      "The clammy canticle exults the tumescent billow.",
-                      "The slimy nozzle languishes solemnly, encrusts the hammock.",
-                      "",
-                      "The clog of cackling cantanker percolates reluctantly.",
-                      "",
-                  }));
+  std::vector<std::string> expected = {"Ahem... *clears throat*", ""};
+  expected.insert(expected.end(), testing::SeededPoem.begin(), testing::SeededPoem.end());
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 16), expected);
   EXPECT_EQ(rows[16].size(), 1U);  // the ninth line, stopped after one character
   ASSERT_EQ(states_at_line_pauses.size(), 8U);
   EXPECT_EQ(states_at_line_pauses.back(), 8841645U);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, KnownPoemTest,
+    ::testing::Values(KnownPoemCase{"FromTheClock", {12, 34, 56, 78}, "35\r", {}},
+                      KnownPoemCase{"FromTheSeedOption",
+                                    {3, 0, 0, 0},
+                                    "",
+                                    {.reading_speed = 35.0F, .seed_time = TimeOfDay{12, 34, 56, 78}}}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace grolk

@@ -1,5 +1,6 @@
 #include "app/main_sequence.h"
 
+#include "console/time_of_day.h"
 #include "pacing/reading_speed.h"
 #include "recital/recital.h"
 
@@ -33,17 +34,28 @@ bool IsRestartKey(const KeyText& key) {
   return key == "R" || key == "r";
 }
 
-// One pass from the banner to the farewell; true when the user restarts.
-bool RunPass(Console& console) {
+// The banner and the prompt on a cleared screen; returns the speed typed.
+float AskOnFirstScreen(Console& console) {
   console.ClearScreen();
   ShowBanner(console);
-  const float reading_speed = AskReadingSpeed(console);
+  return AskReadingSpeed(console);
+}
+
+// The seed: the time of day, or the one the command line gave instead.
+float SeedTime(Console& console, const ProgramOptions& options) {
+  return options.seed_time ? SecondsSinceMidnight(*options.seed_time)
+                           : console.SecondsSinceMidnight();
+}
+
+// One pass from the warning to the farewell at the given reading speed;
+// true when the user restarts.
+bool RunPass(Console& console, float reading_speed, const ProgramOptions& options) {
   const DelayCount char_delay = CharDelay(reading_speed);
   const DelayCount line_pause = LinePause(char_delay);
   console.ClearScreen();
   ShowWarning(console);
   SpendDelay(console, char_delay);
-  console.SeedRandom(console.SecondsSinceMidnight());
+  console.SeedRandom(SeedTime(console, options));
   RunRecital(console, char_delay, line_pause);
   ShowFarewell(console);
   return IsRestartKey(console.WaitKey());
@@ -51,8 +63,11 @@ bool RunPass(Console& console) {
 
 }  // namespace
 
-void RunProgram(Console& console) {
-  while (RunPass(console)) {
+void RunProgram(Console& console, const ProgramOptions& options) {
+  float reading_speed =
+      options.reading_speed ? *options.reading_speed : AskOnFirstScreen(console);
+  while (RunPass(console, reading_speed, options)) {
+    reading_speed = AskOnFirstScreen(console);
   }
   console.ExitProgram();
 }

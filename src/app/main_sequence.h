@@ -1,12 +1,23 @@
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 
 namespace grolk {
 
+// What the command line changes in the program's passes.
+struct ProgramOptions {
+  // The first pass's reading speed (1..600): its banner and prompt are skipped.
+  std::optional<float> reading_speed;
+  // The time of day read whenever the random source is seeded.
+  std::optional<TimeOfDay> seed_time;
+};
+
 // The program: banner and reading-speed prompt, warning, recital and
-// farewell, again on "R" or "r". Never returns: the program ends by
+// farewell, again on "R" or "r"; the first pass starts at the warning when
+// the options give its speed. Never returns: the program ends by
 // ExitProgram on any other key.
-[[noreturn]] void RunProgram(Console& console);
+[[noreturn]] void RunProgram(Console& console, const ProgramOptions& options);
 
 }  // namespace grolk

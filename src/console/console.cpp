@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/number_conversion.h"
+#include "console/time_of_day.h"
 
 namespace grolk {
 
@@ -101,11 +102,7 @@ KeyText Console::WaitKey() {
 }
 
 float Console::SecondsSinceMidnight() {
-  const TimeOfDay time = platform_.LocalTimeOfDay();
-  const int hundredths =
-      ((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
-  // Whole hundredths of a day fit a float exactly; one division rounds once.
-  return static_cast<float>(hundredths) / 100.0F;
+  return grolk::SecondsSinceMidnight(platform_.LocalTimeOfDay());
 }
 
 void Console::SeedRandom(float seed) {

@@ -15,6 +15,7 @@ struct TimeOfDay {
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
 // What one console operation changed, for the screen and for plain output.

@@ -4,10 +4,14 @@
 
 namespace grolk {
 
+bool IsReadingSpeed(float value) {
+  return value >= MinReadingSpeed && value <= MaxReadingSpeed;
+}
+
 float AskReadingSpeed(Console& console) {
   for (;;) {
     const float speed = console.ReadNumber();
-    if (speed >= MinReadingSpeed && speed <= MaxReadingSpeed) return speed;
+    if (IsReadingSpeed(speed)) return speed;
     // No line end: the next "? " follows the message on the same line.
     console.WriteText("Out of range. Try again...");
   }

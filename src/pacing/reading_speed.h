@@ -16,6 +16,9 @@ constexpr std::chrono::microseconds DelayUnit{1};
 constexpr float MinReadingSpeed = 1.0F;
 constexpr float MaxReadingSpeed = 600.0F;
 
+// True when `value` is a reading speed: one that lies in 1..600.
+bool IsReadingSpeed(float value);
+
 // Asks for a reading speed until the number typed lies in 1..600.
 float AskReadingSpeed(Console& console);
 

@@ -2,6 +2,7 @@
 
 #include "poem/sentence_composer.h"
 #include "recital/paced_printer.h"
+#include "recital/stanza_counter.h"
 
 namespace grolk {
 
@@ -10,15 +11,10 @@ namespace {
 constexpr std::string_view SpaceBar = " ";
 constexpr std::string_view Escape = "\x1b";
 
-int DrawStanzaLength(Console& console) {
-  return RandomChoice(console, MaxStanzaLength);
-}
-
 }  // namespace
 
 void RunRecital(Console& console, DelayCount char_delay, DelayCount line_pause) {
-  int lines_in_stanza = 0;
-  int stanza_length = DrawStanzaLength(console);
+  StanzaCounter stanzas(console);
   if (TypeOut(console, OpeningLine, SpaceBar, char_delay) == TypeOutcome::Stopped) {
     console.WriteLine("");
     return;
@@ -32,11 +28,8 @@ void RunRecital(Console& console, DelayCount char_delay, DelayCount line_pause) 
       return;
     }
     console.WriteLine("");
-    if (++lines_in_stanza >= stanza_length) {
-      console.WriteLine("");
-      lines_in_stanza = 0;
-      stanza_length = DrawStanzaLength(console);
-    }
+    // A blank line closes each stanza.
+    if (stanzas.CountLine()) console.WriteLine("");
     SpendDelay(console, line_pause);
   }
 }

@@ -4,12 +4,11 @@
 
 #include "console/console.h"
 #include "pacing/reading_speed.h"
+#include "recital/stanza_counter.h"
 
 namespace grolk {
 
 constexpr std::string_view OpeningLine = "Ahem... *clears throat*";
-// The longest stanza, in poem lines.
-constexpr int MaxStanzaLength = 10;
 
 // Types the opening line (stopped by the space bar), then poem lines in
 // stanzas until ESC stops one; returns with the cursor on an empty line.

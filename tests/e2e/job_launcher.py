@@ -6,7 +6,8 @@ the start; "stopped", the settings each time the program has stopped; and
 "status" and "after" once it has ended. Then idles, leaving the terminal's
 last screen for the test to read.
 
-Usage: job_launcher.py BINARY STATE_FOLDER"""
+Usage: job_launcher.py BINARY STATE_FOLDER [ARGUMENT]..., the arguments
+being the program's command line."""
 import os
 import signal
 import sys
@@ -26,7 +27,7 @@ def settings():
     return repr(termios.tcgetattr(0))
 
 
-def start(binary):
+def start(binary, arguments):
     pid = os.fork()
     if pid == 0:
         # Taking the terminal from the background would stop the child.
@@ -34,7 +35,7 @@ def start(binary):
         os.setpgid(0, 0)
         os.tcsetpgrp(0, os.getpid())
         signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-        os.execv(binary, [binary])
+        os.execv(binary, [binary] + arguments)
     try:
         os.setpgid(pid, pid)
     except OSError:
@@ -42,10 +43,10 @@ def start(binary):
     return pid
 
 
-def main(binary, folder):
+def main(binary, folder, arguments):
     record(folder, "launcher", str(os.getpid()))
     record(folder, "before", settings())
-    pid = start(binary)
+    pid = start(binary, arguments)
     record(folder, "pid", str(pid))
     stops = 0
     while True:
@@ -62,4 +63,4 @@ def main(binary, folder):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])

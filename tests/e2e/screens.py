@@ -23,3 +23,20 @@ FAREWELL = [
     "",
     "Select (R) to Restart or any other key to end...",
 ]
+
+# The poem of the clock reading 12:34:56.78 (--seed 45296.78) on the first
+# pass: stanzas of 4, 3 and 1 lines, then the start of a stanza of 6.
+SEEDED_SECONDS = "45296.78"
+SEEDED_POEM = [
+    "A turbine of grimy vortex dilates oddly.",
+    "Sable panegyric, pustular parapet, and sings the umbel.",
+    "Brooding obliquity clutches so mephitic billow.",
+    "The pustular umbra crenellates slowly, oscillates the billow.",
+    "",
+    "Gossamer obliquity writhes while pustular slogan.",
+    "The clammy canticle exults the tumescent billow.",
+    "The slimy nozzle languishes solemnly, encrusts the hammock.",
+    "",
+    "The clog of cackling cantanker percolates reluctantly.",
+    "",
+]

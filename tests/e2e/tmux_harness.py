@@ -63,10 +63,11 @@ def kill_and_wait(pid, timeout=5.0):
 class TmuxSession(TmuxServer):
     """grolk as the foreground job of the job launcher in a tmux window."""
 
-    def __init__(self, width=80, height=25):
+    def __init__(self, width=80, height=25, arguments=()):
         super().__init__("grolk-tmux-")
         command = " ".join(shlex.quote(part) for part in (
-            sys.executable, os.path.join(HERE, "job_launcher.py"), BINARY, self.folder.name))
+            sys.executable, os.path.join(HERE, "job_launcher.py"), BINARY, self.folder.name,
+            *arguments))
         try:
             self.start(width, height, command)
             self.launcher = int(self.wait_for_file("launcher"))
@@ -91,10 +92,13 @@ class TmuxSession(TmuxServer):
 class TmuxTestCase(unittest.TestCase):
     """A test case with a fresh tmux session in self.session."""
 
+    # The program's command line.
+    arguments = ()
+
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
-        self.session = TmuxSession()
+        self.session = TmuxSession(arguments=self.arguments)
         self.addCleanup(self.session.close)
 
     def assertEndsCleanly(self):

@@ -2,7 +2,6 @@
 #include "console/posix/posix_platform.h"
 
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "console/posix/descriptor_io.h"
+#include "console/posix/local_clock.h"
 #include "console/posix/precise_sleep.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_mode.h"
@@ -173,11 +173,7 @@ void PosixPlatform::SleepUntil(TimePoint deadline) {
 }
 
 TimeOfDay PosixPlatform::LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+  return ReadLocalTimeOfDay();
 }
 
 void PosixPlatform::Restore() {

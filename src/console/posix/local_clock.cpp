@@ -1,0 +1,16 @@
+// The local time of day, read from the system's real-time clock.
+#include "console/posix/local_clock.h"
+
+#include <time.h>
+
+namespace grolk {
+
+TimeOfDay ReadLocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace grolk
