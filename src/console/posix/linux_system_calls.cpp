@@ -18,13 +18,6 @@ namespace {
 constexpr short ReadyEvents = POLLIN | POLLOUT | POLLHUP | POLLERR | POLLNVAL;
 constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
-timespec SinceEpoch(TimePoint moment) {
-  const auto since_epoch = moment.time_since_epoch();
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
-  return {static_cast<time_t>(seconds.count()),
-          static_cast<long>(std::chrono::duration_cast<Duration>(since_epoch - seconds).count())};
-}
-
 }  // namespace
 
 int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
@@ -52,7 +45,7 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
 }
 
 int SystemCalls::SleepUntil(TimePoint deadline) {
-  const timespec until = SinceEpoch(deadline);
+  const timespec until = AsTimespec(deadline.time_since_epoch());
   // clock_nanosleep returns its error rather than setting errno; any
   // failure but an interruption leaves the rest to the sleeper's own check.
   return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR ? EINTR : 0;

@@ -23,12 +23,6 @@ bool AddFlags(int fd, int extra) {
          fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != -1;
 }
 
-timespec AsTimespec(Duration duration) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
-  return {static_cast<time_t>(seconds.count()),
-          static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
-}
-
 }  // namespace
 
 int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {

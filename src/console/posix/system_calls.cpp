@@ -39,4 +39,10 @@ TimePoint MonotonicNow() {
       std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
 }
 
+timespec AsTimespec(Duration duration) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
+}
+
 }  // namespace grolk

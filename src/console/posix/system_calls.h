@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 #include <termios.h>
+#include <time.h>
 
 #include <array>
 #include <span>
@@ -65,5 +66,9 @@ SystemCalls& HostSystemCalls();
 
 // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
 TimePoint MonotonicNow();
+
+// A duration (or a moment's time since the clock's epoch) as the timespec
+// that sleeping calls take.
+timespec AsTimespec(Duration duration);
 
 }  // namespace grolk
