@@ -61,6 +61,18 @@ class NotATerminalTest(unittest.TestCase):
                 self.assertEqual(status, 0)
                 self.assertEqual(output, "\n".join(BANNER) + "\n" + HINT + "? " + keys.decode())
 
+    def test_closed_standard_descriptors_behave_as_dev_null(self):
+        # grolk <&- ends after the prompt, as grolk </dev/null does.
+        prompt = "\n".join(BANNER) + "\n" + HINT + "? "
+        for closed, output in (((0,), prompt), ((0, 1, 2), ""), ((1,), ""), ((2,), prompt)):
+            with self.subTest(closed=closed):
+                result = subprocess.run(
+                    [BINARY], stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+                    preexec_fn=lambda: [os.close(fd) for fd in closed])
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout.decode("ascii"), output)
+                self.assertEqual(result.stderr, b"")
+
     def run_pass(self, last_key):
         """Types 1 and Enter, stops the poem once it has begun (the opening
         line drops a key typed any sooner), answers the farewell with

@@ -14,10 +14,18 @@ import unittest
 
 from screens import BINARY, FAREWELL as FAREWELL_LINES, OPENING as OPENING_LINES
 
+# Signals whose default action ends the process, besides the crashes, and
+# which the program ends by after handing the terminal back.
+ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP,
+                  signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGSYS, signal.SIGTRAP,
+                  signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL,
+                  signal.SIGPWR, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMIN + 1,
+                  signal.SIGRTMAX]
+FATAL_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT]
+
 # Signals whose disposition the child must start with at its default, even
 # if the test runner ignores them.
-HANDLED_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP,
-                   signal.SIGTSTP, signal.SIGPIPE]
+HANDLED_SIGNALS = ENDING_SIGNALS + [signal.SIGTSTP, signal.SIGPIPE]
 
 SHOW_CURSOR = b"\x1b[?25h"
 HIDE_CURSOR = b"\x1b[?25l"
@@ -34,7 +42,7 @@ class PtyProgram:
     pseudo-terminal (or its output elsewhere), in a process group of its
     own, with or without the terminal as its controlling terminal."""
 
-    def __init__(self, controlling=False, output_path=None):
+    def __init__(self, controlling=False, output_path=None, ignored=()):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
@@ -44,12 +52,12 @@ class PtyProgram:
         error_read, error_write = os.pipe()
         self.pid = os.fork()
         if self.pid == 0:
-            self._exec_child(controlling, output_path, error_write)
+            self._exec_child(controlling, output_path, ignored, error_write)
         os.close(error_write)
         self.error_pipe = error_read
         self.errors = bytearray()
 
-    def _exec_child(self, controlling, output_path, error_write):
+    def _exec_child(self, controlling, output_path, ignored, error_write):
         try:
             if controlling:
                 os.setsid()
@@ -57,7 +65,7 @@ class PtyProgram:
             else:
                 os.setpgid(0, 0)
             for number in HANDLED_SIGNALS:
-                signal.signal(number, signal.SIG_DFL)
+                signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             output = os.open(output_path, os.O_WRONLY) if output_path else self.slave
             os.dup2(self.slave, 0)
@@ -172,8 +180,37 @@ class PtyProgram:
     def cpu_seconds(self):
         return self.rusage.ru_utime + self.rusage.ru_stime
 
+    def cpu_seconds_so_far(self):
+        """The processor time the running program has used."""
+        with open(f"/proc/{self.pid}/stat") as file:
+            fields = file.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def settle(self, quiet=0.2, timeout=10.0):
+        """Collects the output until the program has written nothing for
+        `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            collected = len(self.output)
+            self.pump(quiet)
+            if len(self.output) == collected:
+                return
+        raise AssertionError("the program kept writing")
+
+    def takes_output(self):
+        """False once the terminal has no room for more output: the test
+        has stopped reading it and the program has filled it."""
+        return bool(select.select([], [self.slave], [], 0)[1])
+
     def settings_now(self):
         return termios.tcgetattr(self.slave)
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"signal {number}"
 
 
 def cursor_shown_at_end(output):

@@ -5,17 +5,15 @@ import os
 import signal
 import unittest
 
-from pty_harness import FAREWELL, PROMPT, PtyTestCase
-
-ENDING_SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP]
-FATAL_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT]
+from pty_harness import (ENDING_SIGNALS, FAREWELL, FATAL_SIGNALS, OPENING, PROMPT, PtyTestCase,
+                         signal_name)
 
 
 class SignalTest(PtyTestCase):
     def test_each_signal_restores_and_ends_by_that_signal(self):
         for number in ENDING_SIGNALS + FATAL_SIGNALS:
             for phase in ("number entry", "recital"):
-                with self.subTest(signal=signal.Signals(number).name, phase=phase):
+                with self.subTest(signal=signal_name(number), phase=phase):
                     program = self.start()
                     if phase == "number entry":
                         program.wait_for_bytes(PROMPT)
@@ -26,6 +24,20 @@ class SignalTest(PtyTestCase):
                     self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
                     self.assertEqual(os.WTERMSIG(status), number)
                     self.assertTerminalRestored(program)
+
+    def test_signals_ignored_at_the_start_stay_ignored(self):
+        ignored = [signal.SIGTERM, signal.SIGUSR1, signal.SIGALRM, signal.SIGRTMIN]
+        program = self.start(ignored=ignored)
+        program.wait_for_bytes(PROMPT)
+        for number in ignored:
+            program.send(number)
+        # Still running and answering keys.
+        program.type(b"1\r")
+        program.wait_for_bytes(OPENING)
+        program.send(signal.SIGINT)
+        status = program.wait_exit()
+        self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
+        self.assertTerminalRestored(program)
 
 
 class KeyExitTest(PtyTestCase):

@@ -1,74 +1,147 @@
+// Reading, writing and waiting on descriptors under one retry policy.
 #include "console/posix/descriptor_io.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <system_error>
 
 namespace grolk {
 
 namespace {
 
-// Someone else may have made the shared descriptor non-blocking: wait until
-// it takes bytes again. A hang-up wakes the poll too, and the next write
-// reports it.
-void WaitUntilWritable(int fd, const std::function<void()>& on_interrupt) {
-  pollfd entry{fd, POLLOUT, 0};
-  while (poll(&entry, 1, -1) < 0 && errno == EINTR) on_interrupt();
+// The one policy for a failed call: what its errno means to the caller.
+enum class Failure {
+  // A signal handler ran: try again (after acting on the signal).
+  Interrupted,
+  // The descriptor is not ready: wait, then try again.
+  WouldBlock,
+  // The other end has gone away: nothing more can be done with it.
+  Gone,
+  Other,
+};
+
+Failure ClassifyFailure(int error) {
+  if (error == EINTR) return Failure::Interrupted;
+  if (error == EAGAIN || error == EWOULDBLOCK) return Failure::WouldBlock;
+  if (error == EIO || error == EPIPE || error == ENXIO) return Failure::Gone;
+  return Failure::Other;
+}
+
+bool DeadlinePassed(const WriteWaiting& waiting, TimePoint now) {
+  return waiting.deadline && now >= *waiting.deadline;
+}
+
+// Waits until `fd` takes bytes again. Returns an outcome when the write
+// should end instead: the deadline came or the wait itself failed.
+std::optional<WriteOutcome> WaitUntilWritable(SystemCalls& calls, int fd,
+                                              const WriteWaiting& waiting) {
+  for (;;) {
+    const TimePoint now = MonotonicNow();
+    if (DeadlinePassed(waiting, now)) return WriteOutcome::TimedOut;
+    std::array<WaitEntry, 2> entries{{{fd, WaitEntry::Interest::Writing},
+                                      {waiting.wake_fd, WaitEntry::Interest::Reading}}};
+    const int ready = calls.Wait(entries, WaitTimeout(waiting.deadline, now));
+    // A hang-up shows as ready too; the next write reports it.
+    if (ready > 0 && entries[0].ready) return std::nullopt;
+    const bool signalled = ready > 0 || ClassifyFailure(errno) == Failure::Interrupted;
+    if (ready < 0 && !signalled) return WriteOutcome::Failed;
+    if (signalled && waiting.on_signal) waiting.on_signal();
+  }
 }
 
 }  // namespace
 
-WriteOutcome WriteAll(int fd, std::string_view bytes, const std::function<void()>& on_interrupt) {
+WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
+                      const WriteWaiting& waiting) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written >= 0) {
+    const ssize_t written = calls.Write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    switch (errno) {
-      case EINTR:
-        on_interrupt();
+    // A descriptor that takes nothing and reports no error would be
+    // written to forever.
+    if (written == 0) return WriteOutcome::Gone;
+    switch (ClassifyFailure(errno)) {
+      case Failure::Interrupted:
+        if (waiting.on_signal) waiting.on_signal();
+        if (DeadlinePassed(waiting, MonotonicNow())) return WriteOutcome::TimedOut;
         break;
-      case EAGAIN:
-        WaitUntilWritable(fd, on_interrupt);
+      case Failure::WouldBlock:
+        if (const auto outcome = WaitUntilWritable(calls, fd, waiting)) return *outcome;
         break;
-      case EIO:
-      case EPIPE:
+      case Failure::Gone:
         return WriteOutcome::Gone;
-      default:
-        throw std::system_error(errno, std::generic_category(), "write");
+      case Failure::Other:
+        return WriteOutcome::Failed;
     }
   }
   return WriteOutcome::Written;
 }
 
-ReadResult ReadOnce(int fd) {
+ReadResult ReadOnce(SystemCalls& calls, int fd) {
   std::array<char, 4096> buffer{};
-  const ssize_t count = read(fd, buffer.data(), buffer.size());
+  const ssize_t count = calls.Read(fd, buffer.data(), buffer.size());
   if (count > 0) {
     return {ReadResult::Status::Data, std::string(buffer.data(), static_cast<std::size_t>(count))};
   }
   if (count == 0) return {ReadResult::Status::EndOfFile, {}};
-  if (errno == EINTR || errno == EAGAIN) return {ReadResult::Status::NothingWaiting, {}};
+  switch (ClassifyFailure(errno)) {
+    case Failure::Interrupted:
+    case Failure::WouldBlock:
+      return {ReadResult::Status::NothingWaiting, {}};
+    case Failure::Gone:
+    case Failure::Other:
+      break;
+  }
   return {ReadResult::Status::Failed, {}};
 }
 
-void Drain(int fd) {
+void Drain(SystemCalls& calls, int fd) {
   std::array<char, 64> buffer{};
-  while (read(fd, buffer.data(), buffer.size()) > 0) {
+  for (;;) {
+    const ssize_t count = calls.Read(fd, buffer.data(), buffer.size());
+    if (count > 0) continue;
+    if (count < 0 && ClassifyFailure(errno) == Failure::Interrupted) continue;
+    return;
   }
 }
 
-int PollTimeout(std::optional<TimePoint> deadline, TimePoint now) {
+bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings) {
+  for (;;) {
+    if (calls.SetTerminalSettings(fd, settings) == 0) return true;
+    if (ClassifyFailure(errno) != Failure::Interrupted) return false;
+  }
+}
+
+int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now) {
   if (!deadline) return -1;
   if (*deadline <= now) return 0;
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
   return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
+}
+
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor: this one, as the lower ones
+    // are open by now.
+    const int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
+
+void NonBlockingOutput::Take() {
+  if (saved_flags_ == -1) saved_flags_ = calls_.GetStatusFlags(fd_);
+  if (saved_flags_ != -1) calls_.SetStatusFlags(fd_, saved_flags_ | O_NONBLOCK);
+}
+
+void NonBlockingOutput::Restore() {
+  if (saved_flags_ != -1) calls_.SetStatusFlags(fd_, saved_flags_);
 }
 
 }  // namespace grolk

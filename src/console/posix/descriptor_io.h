@@ -1,4 +1,8 @@
+// Reading, writing and waiting on descriptors through the system-call seam,
+// under one retry policy for interruptions, full buffers and short writes.
 #pragma once
+
+#include <termios.h>
 
 #include <functional>
 #include <optional>
@@ -6,17 +10,41 @@
 #include <string_view>
 
 #include "console/clock_types.h"
+#include "console/posix/system_calls.h"
 
 namespace grolk {
 
 // How writing to a descriptor ended.
-enum class WriteOutcome { Written, Gone };
+enum class WriteOutcome {
+  Written,
+  // The reader has gone away (EIO, EPIPE), or the descriptor takes no
+  // bytes at all (a write of 0).
+  Gone,
+  // The deadline came first.
+  TimedOut,
+  // Any other failure; errno tells which.
+  Failed,
+};
 
-// Writes all of `bytes` to `fd`, resuming after short writes. Calls
-// `on_interrupt` each time a signal interrupts the write; it may throw to
-// abandon the rest. Returns Gone when the reader has gone away (EIO, EPIPE);
-// throws std::system_error on any other failure.
-WriteOutcome WriteAll(int fd, std::string_view bytes, const std::function<void()>& on_interrupt);
+// The longest a way out waits for the terminal to take its last bytes: a
+// terminal that has stopped reading must not keep the program from ending.
+constexpr Duration FinalWriteTime = std::chrono::milliseconds{500};
+
+// What a write does while the descriptor cannot take more bytes.
+struct WriteWaiting {
+  // Also woken by this descriptor (the signal relay's pipe); -1 for none.
+  int wake_fd = -1;
+  // Called when a signal has come, before waiting on; may throw to abandon
+  // the rest. Empty in a signal handler.
+  std::function<void()> on_signal;
+  // Gives up at this moment; none to wait as long as it takes.
+  std::optional<TimePoint> deadline;
+};
+
+// Writes all of `bytes` to `fd`, resuming after short writes, interruptions
+// and full buffers. Async-signal-safe when `waiting.on_signal` is empty.
+WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
+                      const WriteWaiting& waiting);
 
 // What one read of the bytes waiting on a descriptor found.
 struct ReadResult {
@@ -25,15 +53,46 @@ struct ReadResult {
   std::string bytes;
 };
 
-// Reads once from `fd`, which poll() has just reported ready, so the read
+// Reads once from `fd`, which a wait has just reported ready, so the read
 // does not block; an interrupted read is NothingWaiting.
-ReadResult ReadOnce(int fd);
+ReadResult ReadOnce(SystemCalls& calls, int fd);
 
 // Empties a non-blocking descriptor (the wake-up pipe), discarding its bytes.
-void Drain(int fd);
+void Drain(SystemCalls& calls, int fd);
 
-// The poll() timeout that waits until `deadline` and never wakes before it:
+// Sets a terminal's settings at once (never waiting for output that may not
+// drain), trying again when a signal interrupts. Async-signal-safe. False
+// when it failed.
+bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings);
+
+// The wait timeout that waits until `deadline` and never wakes before it:
 // whole milliseconds, rounded up; -1 without a deadline.
-int PollTimeout(std::optional<TimePoint> deadline, TimePoint now);
+int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now);
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no descriptor the program opens later is taken for the keyboard or the
+// screen.
+void OpenClosedStandardDescriptors();
+
+// The output descriptor made non-blocking while the program runs, so that
+// every write can be woken by a signal; its status flags are put back when
+// the program hands the terminal back.
+class NonBlockingOutput {
+ public:
+  NonBlockingOutput(SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+
+  // Saves the flags the first time, then sets O_NONBLOCK (again after a
+  // stop: a shell may have cleared it).
+  void Take();
+  // Puts the saved flags back, if taken.
+  void Restore();
+  // The flags to put back (-1 before Take), for the fatal-signal handler.
+  int saved_flags() const { return saved_flags_; }
+
+ private:
+  SystemCalls& calls_;
+  int fd_;
+  int saved_flags_ = -1;
+};
 
 }  // namespace grolk

@@ -1,10 +1,11 @@
+// The POSIX platform: the real terminal, its signals and every way out.
 #include "console/posix/posix_platform.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <string>
@@ -39,7 +40,7 @@ TerminalSize QuerySize(int fd) {
 // signals and the ways out.
 class PosixPlatform final : public Platform {
  public:
-  PosixPlatform(int input_fd, int output_fd);
+  PosixPlatform(SystemCalls& calls, int input_fd, int output_fd);
   ~PosixPlatform() override { Restore(); }
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
@@ -52,25 +53,32 @@ class PosixPlatform final : public Platform {
   void SleepUntil(TimePoint deadline) override;
   TimeOfDay LocalTimeOfDay() override;
 
-  // Hands the terminal back as it was found: the cursor shown below the
-  // text, the whole screen scrolling, the keyboard's settings restored.
-  // Writes nothing to a terminal that has gone away; safe to call twice.
+  // Hands the terminal back as it was found: the cursor shown at the start
+  // of the row below the text, the whole screen scrolling, the keyboard's
+  // settings and the output's flags restored. Writes nothing to a terminal
+  // that has gone away, and gives up writing to one that has stopped
+  // reading; safe to call twice.
   void Restore();
 
  private:
   void TakeTerminal();
   void ActOnSignals();
+  void ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
   void Suspend();
+  void Resume();
   void Redraw();
   void Draw(const ScreenModel& screen);
+  std::string RestoreBytes(const ScreenModel& screen) const;
   void Send(std::string_view bytes);
   [[noreturn]] void EndForLostTerminal();
-  bool IsHangUp(short events) const;
+  bool IsHangUp(const WaitEntry& entry) const;
 
+  SystemCalls& calls_;
   int input_fd_;
   int output_fd_;
   TerminalMode input_mode_;
+  NonBlockingOutput output_flags_;
   OutputKind output_kind_;
   TerminalRenderer renderer_;
   SignalRelay signals_;
@@ -78,18 +86,25 @@ class PosixPlatform final : public Platform {
   // The model last shown, redrawn in full after a resize or a resume; the
   // console that owns it outlives the platform's use of it.
   const ScreenModel* shown_screen_ = nullptr;
+  // What hands the terminal back after the screen last drawn; kept, as the
+  // console and its model are gone by the time the program's way out uses it.
+  std::string restore_bytes_;
   // True while the terminal shows the program's screen and needs restoring.
   bool drawn_ = false;
   bool output_gone_ = false;
   bool input_ended_ = false;
 };
 
-PosixPlatform::PosixPlatform(int input_fd, int output_fd)
-    : input_fd_(input_fd),
+PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
+    : calls_(calls),
+      input_fd_(input_fd),
       output_fd_(output_fd),
-      input_mode_(input_fd),
+      input_mode_(calls, input_fd, output_fd),
+      output_flags_(calls, output_fd),
       output_kind_(isatty(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
-      renderer_(output_kind_ == OutputKind::Screen ? QuerySize(output_fd) : TerminalSize{}) {
+      renderer_(output_kind_ == OutputKind::Screen ? QuerySize(output_fd) : TerminalSize{}),
+      signals_(calls),
+      sleeper_(calls) {
   // A closed output is reported by write() as EPIPE and ends the program
   // quietly.
   std::signal(SIGPIPE, SIG_IGN);
@@ -113,10 +128,10 @@ void PosixPlatform::Bell() {
 InputRead PosixPlatform::ReadAvailable() {
   ActOnSignals();
   if (input_ended_) return {{}, true};
-  pollfd entry{input_fd_, POLLIN, 0};
-  if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return {};
-  if (IsHangUp(entry.revents)) EndForLostTerminal();
-  ReadResult result = ReadOnce(input_fd_);
+  std::array<WaitEntry, 1> entry{{{input_fd_, WaitEntry::Interest::Reading}}};
+  if (calls_.Wait(entry, 0) <= 0 || !entry[0].ready) return {};
+  if (IsHangUp(entry[0])) EndForLostTerminal();
+  ReadResult result = ReadOnce(calls_, input_fd_);
   switch (result.status) {
     case ReadResult::Status::Data:
       return {std::move(result.bytes), false};
@@ -124,7 +139,7 @@ InputRead PosixPlatform::ReadAvailable() {
       return {};
     case ReadResult::Status::EndOfFile:
     case ReadResult::Status::Failed:
-      // A terminal that poll() found readable reads nothing only once it
+      // A terminal that the wait found readable reads nothing only once it
       // has hung up; a pipe or a file has reached its end.
       if (input_mode_.is_terminal()) EndForLostTerminal();
       input_ended_ = true;
@@ -135,13 +150,19 @@ InputRead PosixPlatform::ReadAvailable() {
 
 void PosixPlatform::WaitForInput(std::optional<TimePoint> deadline) {
   ActOnSignals();
-  // Once the input has ended only a signal or the deadline can wake us
-  // (poll() skips a negative descriptor).
-  std::array<pollfd, 2> entries{{{input_ended_ ? -1 : input_fd_, POLLIN, 0},
-                                 {signals_.wake_fd(), POLLIN, 0}}};
-  const int ready = poll(entries.data(), entries.size(), PollTimeout(deadline, Now()));
-  ActOnSignals();
-  if (ready > 0 && IsHangUp(entries[0].revents)) EndForLostTerminal();
+  // Once the input has ended only a signal or the deadline can wake us (a
+  // negative descriptor is skipped).
+  std::array<WaitEntry, 2> entries{{{input_ended_ ? -1 : input_fd_, WaitEntry::Interest::Reading},
+                                    {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
+  const int ready = calls_.Wait(entries, WaitTimeout(deadline, Now()));
+  // A readable wake-up pipe is always emptied, or every later wait would
+  // return at once.
+  if (ready > 0 && entries[1].ready) {
+    ActOn(signals_.Take());
+  } else {
+    ActOnSignals();
+  }
+  if (ready > 0 && IsHangUp(entries[0])) EndForLostTerminal();
 }
 
 void PosixPlatform::SleepUntil(TimePoint deadline) {
@@ -157,36 +178,42 @@ TimeOfDay PosixPlatform::LocalTimeOfDay() {
 
 void PosixPlatform::Restore() {
   signals_.DisarmFatalRestore();
+  // Even from the background: a way out must never stop instead.
+  const TerminalStopsHeld stops_held;
   if (drawn_ && !output_gone_) {
     drawn_ = false;
-    try {
-      if (WriteAll(output_fd_, renderer_.Restore(), [] {}) == WriteOutcome::Gone) {
-        output_gone_ = true;
-      }
-    } catch (const std::system_error&) {
+    // Signals wait: the program is on its way out already.
+    const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
+    if (WriteAll(calls_, output_fd_, restore_bytes_, waiting) == WriteOutcome::Gone) {
       output_gone_ = true;
     }
   }
   input_mode_.Restore();
+  output_flags_.Restore();
 }
 
-// Raw mode on, and the fatal-signal handler told how to undo it.
+// Raw mode on from the saved settings, the output non-blocking, and the
+// fatal-signal handler told how to undo both.
 void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
+  output_flags_.Take();
   signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_fd_ : -1, input_mode_.saved(),
-                           output_fd_);
+                           output_fd_, output_flags_.saved_flags());
 }
 
-// Acts on the signals received since the last look; a terminating one ends
-// the program by throwing.
+// Acts on the signals received since the last look.
 void PosixPlatform::ActOnSignals() {
-  if (!signals_.AnyPending()) return;
-  const PendingSignals pending = signals_.Take();
+  if (signals_.AnyPending()) ActOn(signals_.Take());
+}
+
+// A terminating signal ends the program by throwing; a stop hands the
+// terminal back until the process is continued; every continue (also after
+// a SIGSTOP, which cannot be caught) takes the terminal again.
+void PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
   if (pending.suspend) Suspend();
   if (pending.suspend || pending.resumed) {
-    TakeTerminal();
-    Redraw();
+    Resume();
   } else if (pending.resized) {
     Redraw();
   }
@@ -202,6 +229,13 @@ void PosixPlatform::Suspend() {
   signals_.StopProcess();
 }
 
+// Takes the terminal again, whatever a shell did to it meanwhile, and
+// draws the whole screen once.
+void PosixPlatform::Resume() {
+  TakeTerminal();
+  Redraw();
+}
+
 // Draws the whole screen again at the terminal's current size.
 void PosixPlatform::Redraw() {
   if (output_kind_ != OutputKind::Screen) return;
@@ -212,15 +246,38 @@ void PosixPlatform::Redraw() {
 void PosixPlatform::Draw(const ScreenModel& screen) {
   Send(renderer_.Render(screen));
   drawn_ = true;
-  signals_.SetFatalRestoreBytes(renderer_.Restore());
+  restore_bytes_ = RestoreBytes(screen);
+  signals_.SetFatalRestoreBytes(restore_bytes_);
+}
+
+// The renderer's hand-back, then a line end unless the cursor is at the
+// start of a row already, so that a shell's next words start on a row of
+// their own.
+std::string PosixPlatform::RestoreBytes(const ScreenModel& screen) const {
+  std::string bytes = renderer_.Restore();
+  if (screen.cursor().column != 1) bytes += "\r\n";
+  return bytes;
 }
 
 void PosixPlatform::Send(std::string_view bytes) {
   // Only an ending signal cuts a write short; the others wait until the
   // frame is out, so that no redraw lands inside it.
-  if (WriteAll(output_fd_, bytes, [this] { ThrowIfTerminating(); }) == WriteOutcome::Gone) {
-    output_gone_ = true;
-    EndForLostTerminal();
+  const WriteWaiting waiting{.wake_fd = signals_.wake_fd(),
+                             .on_signal =
+                                 [this] {
+                                   signals_.DrainWakePipe();
+                                   ThrowIfTerminating();
+                                 },
+                             .deadline = std::nullopt};
+  switch (WriteAll(calls_, output_fd_, bytes, waiting)) {
+    case WriteOutcome::Written:
+    case WriteOutcome::TimedOut:
+      return;
+    case WriteOutcome::Gone:
+      output_gone_ = true;
+      EndForLostTerminal();
+    case WriteOutcome::Failed:
+      throw std::system_error(errno, std::generic_category(), "write");
   }
 }
 
@@ -233,21 +290,33 @@ void PosixPlatform::EndForLostTerminal() {
   throw ProgramExit{0};
 }
 
-// Only a terminal hangs up; a pipe's POLLHUP means its end, which read()
+// Only a terminal hangs up; a pipe's hang-up means its end, which read()
 // reports.
-bool PosixPlatform::IsHangUp(short events) const {
-  return input_mode_.is_terminal() && (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+bool PosixPlatform::IsHangUp(const WaitEntry& entry) const {
+  return input_mode_.is_terminal() && entry.hung_up;
 }
 
-void ReportFailure(const char* what) {
+// Reports on stderr, which may be a terminal that has stopped reading: the
+// message is given up rather than waited for without end.
+void ReportFailure(SystemCalls& calls, const char* what) {
   const std::string message = std::string("grolk: ") + what + "\n";
-  [[maybe_unused]] const auto written = write(STDERR_FILENO, message.data(), message.size());
+  NonBlockingOutput error_flags(calls, STDERR_FILENO);
+  error_flags.Take();
+  WriteAll(calls, STDERR_FILENO, message,
+           {.wake_fd = -1, .on_signal = {}, .deadline = MonotonicNow() + FinalWriteTime});
+  error_flags.Restore();
 }
 
 }  // namespace
 
 int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&)>& program) {
-  PosixPlatform platform(input_fd, output_fd);
+  return RunOnTerminal(HostSystemCalls(), input_fd, output_fd, program);
+}
+
+int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
+                  const std::function<void(Console&)>& program) {
+  OpenClosedStandardDescriptors();
+  PosixPlatform platform(calls, input_fd, output_fd);
   try {
     Console console(platform);
     program(console);
@@ -261,10 +330,10 @@ int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&
     EndBySignal(end.signal);
   } catch (const std::exception& error) {
     platform.Restore();
-    ReportFailure(error.what());
+    ReportFailure(calls, error.what());
   } catch (...) {
     platform.Restore();
-    ReportFailure("unexpected failure");
+    ReportFailure(calls, "unexpected failure");
   }
   return 1;
 }

@@ -1,34 +1,12 @@
 #include "console/posix/precise_sleep.h"
 
-#include <sys/prctl.h>
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 
 namespace grolk {
 
-namespace {
-
-timespec ToTimespec(TimePoint moment) {
-  const auto since_epoch = moment.time_since_epoch();
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
-  return {static_cast<time_t>(seconds.count()),
-          static_cast<long>(std::chrono::duration_cast<Duration>(since_epoch - seconds).count())};
-}
-
-}  // namespace
-
-TimePoint MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-      std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
-}
-
-PreciseSleeper::PreciseSleeper() {
-  // The default slack of 50 µs would be a sixth of the shortest delay.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+PreciseSleeper::PreciseSleeper(SystemCalls& calls) : calls_(calls) {
+  calls_.LowerTimerSlack();
 }
 
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
@@ -37,10 +15,7 @@ SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   const Duration early = std::min({lateness_, Duration{(deadline - now) / SpinShareDivisor}, MaxSpin});
   const TimePoint wake = deadline - early;
   if (wake > now) {
-    const timespec until = ToTimespec(wake);
-    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-      return SleepOutcome::Interrupted;
-    }
+    if (calls_.SleepUntil(wake) == EINTR) return SleepOutcome::Interrupted;
     now = MonotonicNow();
     LearnLateness(now - wake);
   }

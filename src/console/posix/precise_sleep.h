@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/clock_types.h"
+#include "console/posix/system_calls.h"
 
 namespace grolk {
 
@@ -23,8 +24,9 @@ class PreciseSleeper {
   // is a tiny share of the delay, and spinning would only cost processor.
   static constexpr Duration MaxSpin = std::chrono::microseconds{10};
 
-  // Lowers the process's timer slack so that wake-ups come on time.
-  PreciseSleeper();
+  // Sleeps through `calls`, and lowers the process's timer slack so that
+  // wake-ups come on time.
+  explicit PreciseSleeper(SystemCalls& calls);
 
   // Sleeps until `deadline`. Returns Interrupted, before the deadline, when
   // a signal handler ran; Reached otherwise, never before the deadline.
@@ -33,11 +35,9 @@ class PreciseSleeper {
  private:
   void LearnLateness(Duration lateness);
 
+  SystemCalls& calls_;
   // A low estimate of how late the kernel wakes this process.
   Duration lateness_{0};
 };
-
-// The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
-TimePoint MonotonicNow();
 
 }  // namespace grolk

@@ -1,6 +1,7 @@
+// The signal handlers, the wake-up pipe they write to, and the ways a signal
+// stops or ends the process.
 #include "console/posix/signal_relay.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,17 +12,39 @@
 #include <utility>
 
 #include "console/posix/descriptor_io.h"
-#include "console/posix/terminal_mode.h"
 
 namespace grolk {
 
 namespace {
 
-constexpr std::array TerminatingSignals{SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+// Signals whose default action ends the process, which the program turns
+// into a clean end: restore, then end by the same signal. POSIX names
+// these; ForEachEndingSignal adds the ones a system has beyond them.
+// SIGPIPE is not among them: the program ignores it, and a closed output
+// ends it quietly.
+constexpr std::array PosixEndingSignals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,
+                                        SIGUSR2, SIGALRM, SIGSYS,  SIGTRAP, SIGXCPU,
+                                        SIGXFSZ, SIGVTALRM, SIGPROF};
 constexpr std::array FatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::array NotedSignals{SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t HandledSignalCount =
-    TerminatingSignals.size() + FatalSignals.size() + NotedSignals.size();
+
+// Calls `action` with every ending signal this system defines.
+template <typename Action>
+void ForEachEndingSignal(Action action) {
+  for (const int signal : PosixEndingSignals) action(signal);
+#ifdef SIGPOLL
+  action(SIGPOLL);
+#endif
+#ifdef SIGSTKFLT
+  action(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  action(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) action(signal);
+#endif
+}
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "signal handlers need lock-free flags");
@@ -33,6 +56,7 @@ std::atomic<bool> resumed{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> any_pending{false};
 int wake_write_fd = -1;
+SystemCalls* handler_calls = nullptr;
 
 // Everything the fatal-signal handler needs, prepared in advance. The bytes
 // are double-buffered: a new version is written into the idle buffer and
@@ -43,6 +67,7 @@ struct FatalRestore {
   int terminal_fd = -1;
   termios settings{};
   int output_fd = -1;
+  int output_flags = -1;
   std::array<std::array<char, Capacity>, 2> bytes{};
   std::array<std::size_t, 2> sizes{};
   std::atomic<int> active{0};
@@ -54,12 +79,14 @@ FatalRestore fatal_restore;
 constexpr std::size_t AlternateStackSize = 64 * 1024;
 alignas(16) std::array<std::byte, AlternateStackSize> alternate_stack;
 
-std::array<std::pair<int, struct sigaction>, HandledSignalCount> previous_actions;
+// Room for every handler the relay installs, real-time signals included.
+constexpr std::size_t MaxHandledSignals = 128;
+std::array<std::pair<int, struct sigaction>, MaxHandledSignals> previous_actions;
 std::size_t previous_action_count = 0;
 
 void WakeUp() {
   const char byte = 0;
-  [[maybe_unused]] const auto written = write(wake_write_fd, &byte, 1);
+  [[maybe_unused]] const auto written = handler_calls->Write(wake_write_fd, &byte, 1);
 }
 
 void NoteSignal(int signal) {
@@ -80,27 +107,26 @@ void NoteSignal(int signal) {
       break;
     }
   }
+  // Set before the byte is written, so that a readable pipe always means a
+  // pending signal.
   any_pending.store(true);
   WakeUp();
   errno = saved_errno;
 }
 
-// Async-signal-safe: writes the prepared bytes and puts the saved settings
-// back, once.
+// Async-signal-safe: writes the prepared bytes, puts the saved settings and
+// the output's flags back, once, in bounded time.
 void RunFatalRestore() {
   if (!fatal_restore.armed.exchange(false)) return;
   const auto active = static_cast<std::size_t>(fatal_restore.active.load());
-  const char* next = fatal_restore.bytes[active].data();
-  std::size_t left = fatal_restore.sizes[active];
-  while (left > 0) {
-    const ssize_t written = write(fatal_restore.output_fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  const std::string_view bytes(fatal_restore.bytes[active].data(), fatal_restore.sizes[active]);
+  WriteAll(*handler_calls, fatal_restore.output_fd, bytes,
+           {.wake_fd = -1, .on_signal = {}, .deadline = MonotonicNow() + FinalWriteTime});
   if (fatal_restore.terminal_fd >= 0) {
-    SetTerminalSettings(fatal_restore.terminal_fd, fatal_restore.settings);
+    SetTerminalSettings(*handler_calls, fatal_restore.terminal_fd, fatal_restore.settings);
+  }
+  if (fatal_restore.output_flags != -1) {
+    handler_calls->SetStatusFlags(fatal_restore.output_fd, fatal_restore.output_flags);
   }
 }
 
@@ -112,11 +138,14 @@ void OnFatalSignal(int signal) {
 }
 
 void Install(int signal, void (*handler)(int), int flags) {
+  if (previous_action_count == previous_actions.size()) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a signal interrupts a sleep, a poll or a write, so that
-  // the program acts on it at once.
+  // A crash hands the terminal back even from the background.
+  if (handler == OnFatalSignal) sigaddset(&action.sa_mask, SIGTTOU);
+  // No SA_RESTART: a signal interrupts a sleep or a wait, so that the
+  // program acts on it at once.
   action.sa_flags = flags;
   struct sigaction previous {};
   if (sigaction(signal, &action, &previous) == 0) {
@@ -138,9 +167,16 @@ void SetDefaultAction(int signal) {
 
 }  // namespace
 
-SignalRelay::SignalRelay() {
+SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
+  // Nothing a relay before this one noted is pending for this one.
+  terminate_signal.store(0);
+  suspend_requested.store(false);
+  resumed.store(false);
+  resized.store(false);
+  any_pending.store(false);
+  handler_calls = &calls;
   std::array<int, 2> pipe_fds{-1, -1};
-  if (pipe2(pipe_fds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+  if (calls.OpenPipe(pipe_fds) == 0) {
     wake_read_fd_ = pipe_fds[0];
     wake_write_fd = pipe_fds[1];
   }
@@ -149,11 +185,11 @@ SignalRelay::SignalRelay() {
   stack.ss_size = alternate_stack.size();
   sigaltstack(&stack, nullptr);
 
-  // A terminating signal that the parent set to be ignored (nohup, a
-  // background job) stays ignored, as does a stop request.
-  for (const int signal : TerminatingSignals) {
+  // A signal that the parent set to be ignored (nohup, a background job)
+  // stays ignored, as does a stop request.
+  ForEachEndingSignal([](int signal) {
     if (!IsIgnored(signal)) Install(signal, NoteSignal, 0);
-  }
+  });
   for (const int signal : NotedSignals) {
     if (signal != SIGTSTP || !IsIgnored(signal)) Install(signal, NoteSignal, 0);
   }
@@ -182,16 +218,21 @@ int SignalRelay::TerminateSignal() const {
 }
 
 PendingSignals SignalRelay::Take() {
-  // The pipe is emptied first: a signal arriving meanwhile leaves its flag
-  // set and a byte in the pipe for the next round.
-  Drain(wake_read_fd_);
+  // Cleared before the pipe is emptied: a signal that lands after this
+  // sets it again, and its flag is either read below or left for the next
+  // round with a byte in the pipe.
   any_pending.store(false);
+  DrainWakePipe();
   PendingSignals pending;
   pending.terminate = terminate_signal.load();
   pending.suspend = suspend_requested.exchange(false);
   pending.resumed = resumed.exchange(false);
   pending.resized = resized.exchange(false);
   return pending;
+}
+
+void SignalRelay::DrainWakePipe() {
+  Drain(calls_, wake_read_fd_);
 }
 
 void SignalRelay::StopProcess() {
@@ -201,13 +242,17 @@ void SignalRelay::StopProcess() {
   // The process stops inside raise() and carries on here once continued.
   raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
+  // The caller takes the terminal back and redraws for this continue.
+  resumed.store(false);
 }
 
-void SignalRelay::ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd) {
+void SignalRelay::ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd,
+                                  int output_flags) {
   fatal_restore.armed.store(false);
   fatal_restore.terminal_fd = terminal_fd;
   fatal_restore.settings = settings;
   fatal_restore.output_fd = output_fd;
+  fatal_restore.output_flags = output_flags;
   fatal_restore.armed.store(true);
 }
 
@@ -222,6 +267,17 @@ void SignalRelay::SetFatalRestoreBytes(std::string_view bytes) {
 
 void SignalRelay::DisarmFatalRestore() {
   fatal_restore.armed.store(false);
+}
+
+TerminalStopsHeld::TerminalStopsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+TerminalStopsHeld::~TerminalStopsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void EndBySignal(int signal) {

@@ -1,8 +1,13 @@
+// Catching signals: noted for the program to act on, or, for a crash, the
+// terminal handed back from inside the handler.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
+
+#include "console/posix/system_calls.h"
 
 namespace grolk {
 
@@ -14,7 +19,8 @@ struct SignalEnd {
 
 // The signals the program has received and not yet acted on.
 struct PendingSignals {
-  // SIGINT, SIGTERM, SIGQUIT or SIGHUP, whichever came first; 0 for none.
+  // The first signal whose default action ends the process (SIGINT,
+  // SIGTERM, SIGHUP, SIGUSR1, a real-time signal, ...); 0 for none.
   int terminate = 0;
   bool suspend = false;  // SIGTSTP
   bool resumed = false;  // SIGCONT
@@ -22,45 +28,67 @@ struct PendingSignals {
 };
 
 // Catches the signals the program handles. The handlers only note the
-// signal and write a byte to a pipe, so that a poll() on the pipe wakes up;
+// signal and write a byte to a pipe, so that a wait on the pipe wakes up;
 // the program acts on the signals later, outside the handlers. The one
 // exception is a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT):
-// its handler hands the terminal back with bytes and settings prepared in
-// advance, then lets the signal end the process. Handlers are process-wide,
-// so there is one relay at a time.
+// its handler hands the terminal back with bytes, settings and flags
+// prepared in advance, then lets the signal end the process. Handlers are
+// process-wide, so there is one relay at a time.
 class SignalRelay {
  public:
-  // Installs the handlers (a terminating signal ignored by the parent
-  // stays ignored) and opens the wake-up pipe.
-  SignalRelay();
+  // Installs the handlers (a signal ignored by the parent stays ignored,
+  // except the fatal ones) and opens the wake-up pipe.
+  explicit SignalRelay(SystemCalls& calls);
   // Puts the previous handlers back and closes the pipe.
   ~SignalRelay();
   SignalRelay(const SignalRelay&) = delete;
   SignalRelay& operator=(const SignalRelay&) = delete;
 
-  // The read end of the wake-up pipe, for poll().
+  // The read end of the wake-up pipe, to wait on.
   int wake_fd() const { return wake_read_fd_; }
   // True when a signal has come that Take has not yet returned.
   bool AnyPending() const;
   // The terminating signal received, without taking it; 0 for none.
   int TerminateSignal() const;
   // Returns the signals received since the last call and empties the pipe.
+  // A signal that comes meanwhile is either returned or left pending with
+  // its byte in the pipe, never lost.
   PendingSignals Take();
+  // Empties the pipe but leaves the signals pending, for a wait that must
+  // finish its work before acting on them.
+  void DrainWakePipe();
 
   // Stops the process as SIGTSTP would have, and returns once it has been
-  // continued (at once if the system discards the stop).
+  // continued (at once if the system discards the stop). The SIGCONT that
+  // continues it is taken here.
   void StopProcess();
 
   // Prepares the fatal-signal handler to restore `settings` on the terminal
-  // `terminal_fd` (-1 for none) and to write restore bytes to `output_fd`.
-  void ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd);
+  // `terminal_fd` (-1 for none), to write restore bytes to `output_fd` and
+  // then to give it back its status flags `output_flags` (-1 for none).
+  void ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd, int output_flags);
   // The bytes the fatal-signal handler writes; longer ones are not sent.
   void SetFatalRestoreBytes(std::string_view bytes);
   // The terminal has been handed back: a fatal signal has nothing to undo.
   void DisarmFatalRestore();
 
  private:
+  SystemCalls& calls_;
   int wake_read_fd_ = -1;
+};
+
+// While one lives, the process may set the terminal even from the
+// background (SIGTTOU is blocked), so that handing the terminal back never
+// stops the process instead.
+class TerminalStopsHeld {
+ public:
+  TerminalStopsHeld();
+  ~TerminalStopsHeld();
+  TerminalStopsHeld(const TerminalStopsHeld&) = delete;
+  TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
 };
 
 // Ends the process by `signal` with its default action, as if the program

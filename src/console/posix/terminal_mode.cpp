@@ -1,52 +1,59 @@
+// Raw mode on the keyboard's terminal, from the settings saved at the start.
 #include "console/posix/terminal_mode.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "console/posix/descriptor_io.h"
 
 namespace grolk {
 
 namespace {
 
-termios RawFrom(termios settings) {
+// What raw mode changes beyond reading keys.
+enum class RawOutput { Unprocessed, AsBefore };
+
+termios RawFrom(termios settings, RawOutput output) {
   settings.c_iflag &=
       ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  if (output == RawOutput::Unprocessed) settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   settings.c_cflag |= CS8;
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  // A read after poll() takes what is waiting and never blocks.
+  // A read after a wait takes what is waiting and never blocks.
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
   return settings;
 }
 
-}  // namespace
-
-bool SetTerminalSettings(int fd, const termios& settings) {
-  // Waiting for the output to drain may be cut short by a signal: try
-  // again, so that the settings are not left half done.
-  int result = 0;
-  do {
-    result = tcsetattr(fd, TCSADRAIN, &settings);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+// True when both descriptors lead to the same terminal device.
+bool SameTerminal(int first_fd, int second_fd) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(second_fd) == 1 && fstat(first_fd, &first) == 0 &&
+         fstat(second_fd, &second) == 0 && S_ISCHR(first.st_mode) &&
+         first.st_rdev == second.st_rdev;
 }
 
-TerminalMode::TerminalMode(int fd) : fd_(fd) {
-  is_terminal_ = isatty(fd) == 1 && tcgetattr(fd, &saved_) == 0;
+}  // namespace
+
+TerminalMode::TerminalMode(SystemCalls& calls, int input_fd, int output_fd)
+    : calls_(calls), fd_(input_fd) {
+  is_terminal_ = isatty(input_fd) == 1 && tcgetattr(input_fd, &saved_) == 0;
+  output_is_this_terminal_ = is_terminal_ && SameTerminal(input_fd, output_fd);
 }
 
 void TerminalMode::EnterRaw() {
-  if (!is_terminal_ || raw_) return;
-  const termios raw = RawFrom(saved_);
-  // Draining rather than flushing keeps the keys typed ahead: they are the
-  // start of the entry.
-  raw_ = SetTerminalSettings(fd_, raw);
+  if (!is_terminal_) return;
+  const termios raw =
+      RawFrom(saved_, output_is_this_terminal_ ? RawOutput::Unprocessed : RawOutput::AsBefore);
+  // Setting at once rather than flushing keeps the keys typed ahead: they
+  // are the start of the entry.
+  raw_ = SetTerminalSettings(calls_, fd_, raw) || raw_;
 }
 
 void TerminalMode::Restore() {
   if (!is_terminal_ || !raw_) return;
-  SetTerminalSettings(fd_, saved_);
+  SetTerminalSettings(calls_, fd_, saved_);
   raw_ = false;
 }
 

@@ -1,32 +1,40 @@
+// The keyboard terminal's settings: saved at the start, raw while the
+// program runs, put back on the way out.
 #pragma once
 
 #include <termios.h>
 
-namespace grolk {
+#include "console/posix/system_calls.h"
 
-// Sets a terminal's settings once its output has drained, trying again when
-// a signal cuts the wait short; async-signal-safe. False when it failed.
-bool SetTerminalSettings(int fd, const termios& settings);
+namespace grolk {
 
 // The settings of the keyboard's terminal: saved when the program starts,
 // switched to raw mode while it runs, and put back on the way out.
 class TerminalMode {
  public:
-  // Saves the settings of `fd` if it is a terminal; otherwise does nothing
-  // now or later.
-  explicit TerminalMode(int fd);
+  // Saves the settings of `input_fd` if it is a terminal; otherwise does
+  // nothing now or later. `output_fd` tells whether the program's screen is
+  // that same terminal.
+  TerminalMode(SystemCalls& calls, int input_fd, int output_fd);
 
   bool is_terminal() const { return is_terminal_; }
   const termios& saved() const { return saved_; }
-  // Raw mode: no echo, no line editing, no signal keys, no flow control and
-  // no output processing; reads return at once with what is waiting.
+  // Raw mode from the saved settings, whatever the terminal's settings are
+  // now (a shell may have reset them while the program was stopped): no
+  // echo, no line editing, no signal keys, no flow control; reads return at
+  // once with what is waiting. Output processing goes too, but only when
+  // the program's screen is this terminal: output that reaches it another
+  // way (through a pipe and another program) keeps its line ends.
   void EnterRaw();
-  // Puts the saved settings back; does nothing if they already are.
+  // Puts the saved settings back, at once; does nothing if the program has
+  // not changed them.
   void Restore();
 
  private:
+  SystemCalls& calls_;
   int fd_;
   bool is_terminal_ = false;
+  bool output_is_this_terminal_ = false;
   bool raw_ = false;
   termios saved_{};
 };

@@ -1,0 +1,59 @@
+// The Linux build of the waiting, pipe and sleeping calls: poll, pipe2,
+// clock_nanosleep to an absolute deadline and a lowered timer slack.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "console/posix/system_calls.h"
+
+namespace grolk {
+
+namespace {
+
+constexpr short ReadyEvents = POLLIN | POLLOUT | POLLHUP | POLLERR | POLLNVAL;
+constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
+  // At most the wake-up pipe, the keyboard and the output.
+  constexpr std::size_t MaxEntries = 4;
+  if (entries.size() > MaxEntries) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::array<pollfd, MaxEntries> polled{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool writing = entries[i].interest == WaitEntry::Interest::Writing;
+    polled[i] = {entries[i].fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+  }
+  const int ready = poll(polled.data(), entries.size(), timeout_milliseconds);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].ready = ready > 0 && (polled[i].revents & ReadyEvents) != 0;
+    entries[i].hung_up = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
+  }
+  return ready;
+}
+
+int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
+  return pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC);
+}
+
+int SystemCalls::SleepUntil(TimePoint deadline) {
+  const timespec until = AsTimespec(deadline.time_since_epoch());
+  // clock_nanosleep returns its error rather than setting errno; any
+  // failure but an interruption leaves the rest to the sleeper's own check.
+  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR ? EINTR : 0;
+}
+
+void SystemCalls::LowerTimerSlack() {
+  // The default slack of 50 µs would be a sixth of the shortest delay.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+}  // namespace grolk

@@ -1,0 +1,74 @@
+// The operating-system calls of the POSIX layer that can block, be
+// interrupted, fail part-way or differ between systems, behind one class.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <time.h>
+
+#include <array>
+#include <span>
+
+#include "console/clock_types.h"
+
+namespace grolk {
+
+// One descriptor to wait on, and what the wait found.
+struct WaitEntry {
+  // Skipped when negative.
+  int fd = -1;
+  enum class Interest { Reading, Writing };
+  Interest interest = Interest::Reading;
+  // Set by the wait: readable or writable (or hung up, which the next
+  // read or write reports).
+  bool ready = false;
+  // Set by the wait where the system tells it apart: hung up or invalid.
+  bool hung_up = false;
+};
+
+// The calls as the operating system makes them: each returns what the call
+// returns and leaves errno as the call left it, with no retry of its own, so
+// that the retry policy lives in one place above (descriptor_io). Tests
+// derive from it to inject faults at chosen calls. The methods are
+// async-signal-safe, so that a fatal-signal handler can use them too.
+//
+// Two builds of the waiting, pipe and sleeping calls exist: one with the
+// Linux calls (poll, pipe2, clock_nanosleep to an absolute deadline, timer
+// slack) and a portable one with POSIX.1-2008 calls only (select, pipe with
+// fcntl, nanosleep steps); the configure step picks one.
+class SystemCalls {
+ public:
+  virtual ~SystemCalls() = default;
+
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size);
+  virtual ssize_t Write(int fd, const void* bytes, std::size_t size);
+  // tcsetattr with TCSANOW: never waits for output to drain.
+  virtual int SetTerminalSettings(int fd, const termios& settings);
+  // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
+  virtual int GetStatusFlags(int fd);
+  virtual int SetStatusFlags(int fd, int flags);
+  // Waits until an entry is ready or `timeout_milliseconds` pass (-1 for
+  // no limit); returns the number of ready entries, 0 on timeout, -1 on
+  // failure (EINTR when a signal handler ran).
+  virtual int Wait(std::span<WaitEntry> entries, int timeout_milliseconds);
+  // A pipe whose both ends are non-blocking and closed on exec.
+  virtual int OpenPipe(std::array<int, 2>& fds);
+  // Sleeps until `deadline` on the monotonic clock; returns 0 once it has
+  // come, EINTR when a signal handler ran first.
+  virtual int SleepUntil(TimePoint deadline);
+  // Asks the system to wake sleepers on time rather than batch wake-ups;
+  // does nothing where it cannot.
+  virtual void LowerTimerSlack();
+};
+
+// The calls of this system, for the real program.
+SystemCalls& HostSystemCalls();
+
+// The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
+TimePoint MonotonicNow();
+
+// A duration (or a moment's time since the clock's epoch) as the timespec
+// that sleeping calls take.
+timespec AsTimespec(Duration duration);
+
+}  // namespace grolk

@@ -1,0 +1,166 @@
+"""grolk run by an interactive bash in a terminal emulator (tmux), as users
+run it: job control with SIGSTOP, fg and bg; where the shell's prompt lands
+after each way out; and the output piped through cat."""
+import os
+import shlex
+import signal
+import termios
+import time
+import unittest
+
+from screens import BANNER, BINARY, FAREWELL, WARNING
+from tmux_harness import ends_with_farewell
+from tmux_server import TmuxServer
+
+PROMPT = "$"
+
+
+class TmuxShell(TmuxServer):
+    """An interactive bash with the prompt "$ " in an 80x25 tmux window."""
+
+    def __init__(self):
+        super().__init__("grolk-shell-")
+        try:
+            self.start(80, 25, "env", "-i", f"PATH={os.environ.get('PATH', '/usr/bin:/bin')}",
+                       "TERM=screen", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
+            self.shell = int(self.value("pane_pid"))
+            self.wait_for(lambda rows: rows[0] == PROMPT, what="the shell's prompt")
+        except BaseException:
+            self.close()
+            raise
+
+    def run(self, command):
+        self.type(command)
+        self.press("Enter")
+
+    def job_pid(self):
+        """The pid of the shell's first child, once it has exec'd grolk."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            with open(f"/proc/{self.shell}/task/{self.shell}/children") as file:
+                for pid in file.read().split():
+                    try:
+                        if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(BINARY):
+                            return int(pid)
+                    except OSError:
+                        pass
+            time.sleep(0.02)
+        raise AssertionError("grolk did not start")
+
+    def terminal_settings(self):
+        fd = os.open(self.value("pane_tty"), os.O_RDWR | os.O_NOCTTY)
+        try:
+            return termios.tcgetattr(fd)
+        finally:
+            os.close(fd)
+
+
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as file:
+        return file.read().rsplit(")", 1)[1].split()[0]
+
+
+def last_text_row(rows):
+    return max((index for index, row in enumerate(rows) if row), default=0)
+
+
+class ShellTestCase(unittest.TestCase):
+    def setUp(self):
+        if not BINARY:
+            self.skipTest("GROLK_BINARY is not set")
+        self.shell = TmuxShell()
+        self.addCleanup(self.shell.close)
+
+    def start_recital(self, command=None):
+        """Runs grolk, answers the slowest speed and waits for the poem."""
+        self.shell.run(command or shlex.quote(BINARY))
+        self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="the banner")
+        self.shell.type("600")
+        self.shell.press("Enter")
+        return self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
+                                   timeout=20, what="the first poem line")
+
+    def assertPromptBelow(self, rows, text_row):
+        """The shell's prompt is alone at the start of the row below
+        `text_row`."""
+        self.assertEqual(rows[text_row + 1], PROMPT, "\n".join(rows))
+        self.assertEqual(self.shell.value("cursor_x"), str(len(PROMPT) + 1))
+        self.assertEqual(self.shell.value("cursor_y"), str(text_row + 1))
+
+
+class JobControlTest(ShellTestCase):
+    def stop_from_outside(self, pid):
+        os.kill(pid, signal.SIGSTOP)
+        self.shell.wait_for_text("Stopped")
+
+    def assertTakesTheTerminalAgain(self):
+        """Raw mode is back and the screen redrawn (the shell's lines gone):
+        ESC stops the poem at once, with no Enter."""
+        self.shell.wait_for(lambda rows: rows[:3] == WARNING and not any("Stopped" in row for row in rows),
+                            what="the redraw")
+        deadline = time.monotonic() + 10
+        while self.shell.terminal_settings()[3] & (termios.ICANON | termios.ECHO):
+            self.assertLess(time.monotonic(), deadline, "not in raw mode")
+            time.sleep(0.02)
+        self.shell.press("Escape")
+        self.shell.wait_for(ends_with_farewell, what="the farewell")
+        self.shell.type("x")
+        self.shell.wait_for(lambda rows: PROMPT in rows, what="the prompt")
+
+    def test_sigstop_then_fg(self):
+        self.start_recital()
+        pid = self.shell.job_pid()
+        self.stop_from_outside(pid)
+        self.shell.run("fg")
+        self.assertTakesTheTerminalAgain()
+
+    def test_sigstop_then_bg_stops_until_fg(self):
+        # In the background the program may not take the terminal: it stops
+        # again rather than typing over the shell.
+        self.start_recital()
+        pid = self.shell.job_pid()
+        self.stop_from_outside(pid)
+        self.shell.run("bg")
+        deadline = time.monotonic() + 10
+        while process_state(pid) != "T":
+            self.assertLess(time.monotonic(), deadline, "the program runs in the background")
+            time.sleep(0.02)
+        self.shell.run("fg")
+        self.assertTakesTheTerminalAgain()
+
+
+class PromptPlacementTest(ShellTestCase):
+    def test_after_sigterm_during_the_poem(self):
+        rows = self.start_recital()
+        os.kill(self.shell.job_pid(), signal.SIGTERM)
+        rows = self.shell.wait_for(lambda rows: "Terminated" in "".join(rows), what="Terminated")
+        notice = next(index for index, row in enumerate(rows) if "Terminated" in row)
+        self.assertEqual(rows[notice], "Terminated", "the notice is glued onto the poem")
+        self.assertPromptBelow(rows, notice)
+
+    def test_after_the_farewell_no_extra_row(self):
+        # The farewell ends with a line end: the prompt follows at once.
+        self.start_recital()
+        self.shell.press("Escape")
+        rows = self.shell.wait_for(ends_with_farewell, what="the farewell")
+        self.shell.type("x")
+        rows = self.shell.wait_for(lambda rows: rows[last_text_row(rows)] == PROMPT,
+                                   what="the prompt")
+        self.assertEqual(rows[last_text_row(rows) - 1], FAREWELL[-1])
+        self.assertPromptBelow(rows, last_text_row(rows) - 1)
+
+
+class PipedOutputTest(ShellTestCase):
+    def test_output_through_cat_keeps_its_line_starts(self):
+        self.shell.run(f"{shlex.quote(BINARY)} | cat")
+        rows = self.shell.wait_for(lambda rows: any(BANNER[0] in row for row in rows),
+                                   what="the banner")
+        self.shell.wait_for(lambda rows: any(row.startswith(BANNER[3]) for row in rows),
+                            what="the whole banner")
+        rows = self.shell.rows()
+        first = next(index for index, row in enumerate(rows) if BANNER[0] in row)
+        self.assertEqual(rows[first:first + 4], BANNER, "the lines make a staircase")
+
+
+if __name__ == "__main__":
+    unittest.main()

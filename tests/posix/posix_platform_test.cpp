@@ -1,0 +1,172 @@
+// The POSIX platform run in process on a pseudo-terminal: faults at chosen
+// writes, the hand-back on the way out, and taking the terminal again.
+#include "console/posix/posix_platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "faulty_system_calls.h"
+#include "pseudo_terminal.h"
+#include "vt_screen.h"
+
+namespace grolk {
+namespace {
+
+using testing::FaultySystemCalls;
+using testing::PseudoTerminal;
+using testing::VtScreen;
+using testing::WriteFault;
+
+using Program = std::function<void(Console&)>;
+
+bool SameSettings(const termios& first, const termios& second) {
+  return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
+         first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
+         std::memcmp(first.c_cc, second.c_cc, sizeof first.c_cc) == 0;
+}
+
+// The terminal after the program's whole output.
+VtScreen Shown(const std::string& output) {
+  VtScreen screen(25, 80);
+  screen.Feed(output);
+  return screen;
+}
+
+std::string RowText(const VtScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += screen.At(row, column);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void WriteLines(Console& console, int count) {
+  for (int line = 1; line <= count; ++line) console.WriteLine("line " + std::to_string(line));
+}
+
+TEST(PosixPlatformTest, FaultsThatCanBeRetriedLoseNothing) {
+  for (const WriteFault fault : {WriteFault::Interrupted, WriteFault::WouldBlock, WriteFault::Short}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    PseudoTerminal tty;
+    const termios before = tty.Settings();
+    FaultySystemCalls calls;
+    calls.WatchWrites(tty.terminal_fd());
+    calls.FailEveryWriteOnce(fault);
+    const int status = RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [](Console& console) {
+      console.WriteLine("first");
+      console.WriteText("second");
+    });
+    EXPECT_EQ(status, 0);
+    const VtScreen shown = Shown(tty.TakeOutput());
+    EXPECT_EQ(RowText(shown, 1), "first");
+    EXPECT_EQ(RowText(shown, 2), "second");
+    EXPECT_EQ(shown.cursor(), (ScreenPosition{3, 1}));
+    EXPECT_TRUE(shown.cursor_visible());
+    EXPECT_TRUE(SameSettings(tty.Settings(), before));
+  }
+}
+
+TEST(PosixPlatformTest, ALostTerminalEndsTheProgramWithoutAnotherWrite) {
+  for (const WriteFault fault : {WriteFault::Gone, WriteFault::WroteNothing}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    PseudoTerminal tty;
+    const termios before = tty.Settings();
+    FaultySystemCalls calls;
+    calls.WatchWrites(tty.terminal_fd());
+    calls.FailWrite(3, fault);
+    bool went_on = false;
+    const int status = RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+      WriteLines(console, 5);
+      went_on = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(went_on);
+    EXPECT_EQ(calls.writes(), 3);
+    EXPECT_TRUE(SameSettings(tty.Settings(), before));
+  }
+}
+
+TEST(PosixPlatformTest, EveryWayOutLeavesTheCursorAtTheStartOfTheRowBelowTheText) {
+  struct Case {
+    const char* name;
+    Program program;
+    ScreenPosition cursor;
+  };
+  const Case cases[] = {
+      {"mid-row", [](Console& console) { console.WriteText("abc"); }, {2, 1}},
+      {"after a line end", [](Console& console) { console.WriteLine("abc"); }, {2, 1}},
+      {"a full row", [](Console& console) { console.WriteText(std::string(80, 'x')); }, {2, 1}},
+      {"on the last text row",
+       [](Console& console) {
+         WriteLines(console, 30);
+         console.WriteText("abc");
+       },
+       {25, 1}},
+      {"by ExitProgram",
+       [](Console& console) {
+         console.WriteText("abc");
+         console.ExitProgram();
+       },
+       {2, 1}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    PseudoTerminal tty;
+    EXPECT_EQ(RunOnTerminal(tty.terminal_fd(), tty.terminal_fd(), row.program), 0);
+    const VtScreen shown = Shown(tty.TakeOutput());
+    EXPECT_EQ(shown.cursor(), row.cursor);
+    EXPECT_TRUE(shown.unsupported().empty());
+  }
+}
+
+TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
+  PseudoTerminal tty;
+  const termios cooked = tty.Settings();
+  termios while_running{};
+  std::string after_continue;
+  RunOnTerminal(tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+    console.WriteText("abc");
+    // As a shell does while the program is stopped by SIGSTOP.
+    tcsetattr(tty.terminal_fd(), TCSANOW, &cooked);
+    tty.TakeOutput();
+    raise(SIGCONT);
+    console.WriteText("d");
+    while_running = tty.Settings();
+    after_continue = tty.TakeOutput();
+  });
+  EXPECT_EQ(while_running.c_lflag & (ICANON | ECHO | ISIG), 0U);
+  // A full redraw sets the scroll region first.
+  const std::string region = "\x1b[1;24r";
+  const auto first = after_continue.find(region);
+  ASSERT_NE(first, std::string::npos) << "no redraw";
+  EXPECT_EQ(after_continue.find(region, first + 1), std::string::npos) << "redrawn twice";
+  VtScreen shown(25, 80, '#');
+  shown.Feed(after_continue);
+  EXPECT_EQ(RowText(shown, 1), "abcd");
+}
+
+TEST(PosixPlatformTest, RawModeKeepsOutputProcessingWhenTheScreenIsElsewhere) {
+  std::array<int, 2> pipe_fds{};
+  ASSERT_EQ(pipe(pipe_fds.data()), 0);
+  PseudoTerminal tty;
+  for (const bool screen_is_keyboard : {true, false}) {
+    SCOPED_TRACE(screen_is_keyboard);
+    termios while_running{};
+    RunOnTerminal(tty.terminal_fd(), screen_is_keyboard ? tty.terminal_fd() : pipe_fds[1],
+                  [&](Console& console) {
+                    console.WriteText("a");
+                    while_running = tty.Settings();
+                  });
+    EXPECT_EQ(while_running.c_lflag & (ICANON | ECHO), 0U);
+    EXPECT_EQ((while_running.c_oflag & OPOST) != 0, !screen_is_keyboard);
+  }
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+}  // namespace
+}  // namespace grolk
