@@ -191,7 +191,7 @@ TEST(TerminalRenderer, TypingCostsOneBytePerCharacterAndTwoPerLineEnd) {
   }
 }
 
-TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndPlacesItClipped) {
+TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndLeavesItBelowTheText) {
   RenderedScreen full({25, 80});
   full.model.Write("ab");
   full.model.LineEnd();
@@ -202,7 +202,7 @@ TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndPlacesItClipped) {
   LineEnds(small.model, 23);
   small.model.Write(std::string(69, 'x'));
   small.Render();
-  EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20;60H");
+  EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20;60H\r\n");
 
   RenderedScreen filled({25, 80});
   filled.model.Write(std::string(80, 'x'));

@@ -55,7 +55,6 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
     cursor_shown_ = true;
   }
   model_cursor_ = screen.cursor();
-  model_wrap_pending_ = screen.wrap_pending();
   return out;
 }
 
@@ -70,9 +69,9 @@ std::string TerminalRenderer::Restore() const {
   std::string out(ResetScrollRegionSequence);
   out += ShowCursorSequence;
   out += CursorPositionSequence(VisibleCursor(model_cursor_));
-  // Text that ends in column 80 is followed on the row below, not over its
-  // last character.
-  if (model_wrap_pending_) out += "\r\n";
+  // Mid-row, and after text that ends in column 80 (the wrap pending),
+  // the shell continues on the row below.
+  if (model_cursor_.column != 1) out += "\r\n";
   return out;
 }
 

@@ -33,9 +33,9 @@ class TerminalRenderer {
   // Render redraws everything for the new size.
   void Invalidate(TerminalSize size);
   // The bytes that hand the terminal back: scroll region reset, cursor
-  // shown, and the cursor placed where the model's cursor is (on the row
-  // below after text that ends in column 80), so the shell continues below
-  // the text.
+  // shown, and the cursor at column 1 of the row below the last text (where
+  // the model's cursor is when that is at column 1 already), so that the
+  // shell's next words start on a row of their own.
   std::string Restore() const;
 
  private:
@@ -81,7 +81,6 @@ class TerminalRenderer {
   // The model's cursor at the last Render, where Restore leaves the terminal
   // (on the row below when its wrap is pending).
   ScreenPosition model_cursor_;
-  bool model_wrap_pending_ = false;
 };
 
 }  // namespace grolk

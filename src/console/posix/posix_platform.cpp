@@ -69,7 +69,6 @@ class PosixPlatform final : public Platform {
   void Resume();
   void Redraw();
   void Draw(const ScreenModel& screen);
-  std::string RestoreBytes(const ScreenModel& screen) const;
   void Send(std::string_view bytes);
   [[noreturn]] void EndForLostTerminal();
   bool IsHangUp(const WaitEntry& entry) const;
@@ -246,17 +245,8 @@ void PosixPlatform::Redraw() {
 void PosixPlatform::Draw(const ScreenModel& screen) {
   Send(renderer_.Render(screen));
   drawn_ = true;
-  restore_bytes_ = RestoreBytes(screen);
+  restore_bytes_ = renderer_.Restore();
   signals_.SetFatalRestoreBytes(restore_bytes_);
-}
-
-// The renderer's hand-back, then a line end unless the cursor is at the
-// start of a row already, so that a shell's next words start on a row of
-// their own.
-std::string PosixPlatform::RestoreBytes(const ScreenModel& screen) const {
-  std::string bytes = renderer_.Restore();
-  if (screen.cursor().column != 1) bytes += "\r\n";
-  return bytes;
 }
 
 void PosixPlatform::Send(std::string_view bytes) {
