@@ -1,3 +1,4 @@
+// Benchmark of how fast poem lines are composed.
 #include <benchmark/benchmark.h>
 
 #include <string>

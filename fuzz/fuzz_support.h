@@ -1,3 +1,4 @@
+// What every fuzz target shares: its entry point and helpers to read its input.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Tests of the console: number entry, refusals, break, keys and the clock.
 #include "console/console.h"
 
 #include <gtest/gtest.h>

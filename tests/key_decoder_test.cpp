@@ -1,3 +1,4 @@
+// Tests of the key decoder: its table of sequences, fed whole, split and timed.
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the main sequence on the scripted console.
 #include "app/main_sequence.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the number conversion: a table of entries and their results.
 #include "console/number_conversion.h"
 
 #include <gtest/gtest.h>

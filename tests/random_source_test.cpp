@@ -1,3 +1,4 @@
+// Tests of the random source: its first values, its seed and its draws.
 #include "console/random_source.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the paced printer and the recital on the scripted console.
 #include "recital/recital.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the screen model: writing, wrapping, line ends, scrolling, erasing.
 #include "console/screen_model.h"
 
 #include <gtest/gtest.h>

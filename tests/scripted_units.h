@@ -1,3 +1,4 @@
+// A random source scripted draw by draw, for the word and composer tests.
 #pragma once
 
 #include <gtest/gtest.h>

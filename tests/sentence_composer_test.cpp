@@ -1,3 +1,4 @@
+// Tests of the sentence composer: shapes, agreement, the fit and the cut.
 #include "poem/sentence_composer.h"
 
 #include <gtest/gtest.h>

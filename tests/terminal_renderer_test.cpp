@@ -1,3 +1,4 @@
+// Tests of the renderer, checked by a small terminal interpreter at many sizes.
 #include "console/terminal_renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A small ANSI terminal interpreter, to check what the renderer sends.
 #include "vt_screen.h"
 
 #include <algorithm>

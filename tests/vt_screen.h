@@ -1,3 +1,4 @@
+// A small ANSI terminal interpreter, to check what the renderer sends.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the word lists and of the draw of one word.
 #include "poem/word_lists.h"
 
 #include <gtest/gtest.h>

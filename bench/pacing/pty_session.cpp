@@ -1,3 +1,4 @@
+// A program on a pseudo-terminal of its own, driven and timed by the benchmark.
 #include "pacing/pty_session.h"
 
 #include <fcntl.h>

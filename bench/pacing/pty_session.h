@@ -1,3 +1,4 @@
+// A program on a pseudo-terminal of its own, driven and timed by the benchmark.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// What a pseudo-terminal session received, byte by byte, with arrival times.
 #include "pacing/transcript.h"
 
 namespace grolk::bench {

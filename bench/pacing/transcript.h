@@ -1,3 +1,4 @@
+// What a pseudo-terminal session received, byte by byte, with arrival times.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The main sequence: banner and prompt, warning, recital, farewell, again.
 #include "app/main_sequence.h"
 
 #include "console/time_of_day.h"

@@ -1,3 +1,4 @@
+// The main sequence: banner and prompt, warning, recital, farewell, again.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The monotonic clock's moments and durations, as the console uses them.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The key decoder: terminal bytes in, one key text per key out.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The number entry's conversion of its text to a single-precision value.
 #include "console/number_conversion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Platform seam: what the console needs of the operating system.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The shared random source: a 24-bit state, its seed and its draws.
 #include "console/random_source.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The 80x25 screen model: cells, cursor and its pending wrap.
 #include "console/screen_model.h"
 
 #include <algorithm>

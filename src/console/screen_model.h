@@ -1,3 +1,4 @@
+// The 80x25 screen model: cells, cursor and its pending wrap.
 #pragma once
 
 #include <array>

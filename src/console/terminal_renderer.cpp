@@ -1,3 +1,4 @@
+// The terminal renderer: the screen model diffed into ANSI bytes.
 #include "console/terminal_renderer.h"
 
 #include <algorithm>

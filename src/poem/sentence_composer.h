@@ -1,3 +1,4 @@
+// The sentence composer: one fitted poem line in one of six shapes.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The seven word lists and the draw of one word.
 #include "poem/word_lists.h"
 
 namespace grolk {

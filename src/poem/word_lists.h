@@ -1,3 +1,4 @@
+// The seven word lists and the draw of one word.
 #pragma once
 
 #include <span>

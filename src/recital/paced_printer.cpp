@@ -1,3 +1,4 @@
+// The paced printer: a text typed a character at a time, stoppable by a key.
 #include "recital/paced_printer.h"
 
 namespace grolk {

@@ -1,3 +1,4 @@
+// The paced printer: a text typed a character at a time, stoppable by a key.
 #pragma once
 
 #include <string_view>

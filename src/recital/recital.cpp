@@ -1,3 +1,4 @@
+// The recital: the opening line, then poem lines in stanzas until ESC.
 #include "recital/recital.h"
 
 #include "poem/sentence_composer.h"

@@ -1,3 +1,4 @@
+// The recital: the opening line, then poem lines in stanzas until ESC.
 #pragma once
 
 #include <string_view>
