@@ -211,7 +211,11 @@ std::string TypedText(const RunRecord& record, std::size_t length) {
   std::string typed;
   const auto& characters = record.transcript.characters();
   for (std::size_t index = record.first_character; index < record.end_character; ++index) {
-    typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    // The line ends before the first character belong to the warning screen:
+    // given to the floor typist, they would count as the opening line's end.
+    if (index > record.first_character) {
+      typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    }
     typed += characters[index].character;
   }
   typed += '\n';
