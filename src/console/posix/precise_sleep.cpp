@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace grolk {
@@ -31,12 +32,32 @@ PreciseSleeper::PreciseSleeper() {
 }
 
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
-  const timespec until = ToTimespec(deadline);
-  // A deadline already passed returns at once.
-  if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    return SleepOutcome::Interrupted;
+  TimePoint now = MonotonicNow();
+  if (now >= deadline) return SleepOutcome::Reached;
+  const Duration early = std::min({lateness_, Duration{(deadline - now) / SpinShareDivisor}, MaxSpin});
+  const TimePoint wake = deadline - early;
+  if (wake > now) {
+    const timespec until = ToTimespec(wake);
+    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+      return SleepOutcome::Interrupted;
+    }
+    now = MonotonicNow();
+    LearnLateness(now - wake);
   }
+  while (now < deadline) now = MonotonicNow();
   return SleepOutcome::Reached;
+}
+
+// Follows a low percentile of the observed lateness: it falls quickly when
+// a wake-up comes sooner and rises slowly, so that the spin after an early
+// wake stays short.
+void PreciseSleeper::LearnLateness(Duration lateness) {
+  lateness = std::clamp(lateness, Duration{0}, MaxLateness);
+  if (lateness < lateness_) {
+    lateness_ -= (lateness_ - lateness) / 4;
+  } else {
+    lateness_ += (lateness - lateness_) / 32;
+  }
 }
 
 }  // namespace grolk
