@@ -34,8 +34,7 @@ PreciseSleeper::PreciseSleeper() {
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   TimePoint now = MonotonicNow();
   if (now >= deadline) return SleepOutcome::Reached;
-  const Duration early = std::min({lateness_, Duration{(deadline - now) / SpinShareDivisor}, MaxSpin});
-  const TimePoint wake = deadline - early;
+  const TimePoint wake = deadline - EarlyWake(deadline - now);
   if (wake > now) {
     const timespec until = ToTimespec(wake);
     if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
@@ -46,6 +45,15 @@ SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   }
   while (now < deadline) now = MonotonicNow();
   return SleepOutcome::Reached;
+}
+
+// How long before the deadline to wake for a sleep of `time_left`: the
+// learned lateness where it is a sizeable share of the sleep, nothing where
+// it is not (on long delays the fixed schedule absorbs it, and a spin would
+// only cost processor).
+Duration PreciseSleeper::EarlyWake(Duration time_left) const {
+  if (lateness_ * SpinShareDivisor < time_left) return Duration{0};
+  return std::min(lateness_, MaxSpin);
 }
 
 // Follows a low percentile of the observed lateness: it falls quickly when
