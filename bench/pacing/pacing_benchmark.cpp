@@ -57,9 +57,10 @@ constexpr std::size_t MostCharacters = 3000;
 // measured, so that they are still typing when they are stopped.
 constexpr std::size_t InputMargin = 500;
 constexpr std::string_view FloorTypistOption = "--floor-typist";
-// Rounds of grolk and the floor typist at each speed: the median of three
-// CPU shares is not swayed by one run that a busy machine disturbed.
-constexpr int DefaultRounds = 3;
+// Rounds of grolk and the floor typist at each speed: on a shared machine
+// the median of five CPU shares is steady to a few per cent, that of three
+// is not.
+constexpr int DefaultRounds = 5;
 
 // The harness's own timer check: about this long per delay length, for the
 // delays short enough that a late wake-up shows.
@@ -594,7 +595,7 @@ constexpr std::string_view Usage =
     "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N>=30] [--rounds N] [--no-pv]\n"
     "                              [--program PATH [--label NAME]]\n"
     "Runs grolk (or the program at PATH, its rows named NAME) on a pseudo-terminal at each\n"
-    "reading speed, in turn with a floor typist on the same text and pacing, N rounds (3),\n"
+    "reading speed, in turn with a floor typist on the same text and pacing, N rounds (5),\n"
     "and pv -qL once at the matching rate; prints the pacing figures as a table and checks\n"
     "the program's rows against the targets.\n";
 
