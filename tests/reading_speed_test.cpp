@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
+#include "recital/paced_printer.h"
 #include "scripted_platform.h"
 
 namespace grolk {
@@ -70,6 +73,65 @@ TEST(SpendDelay, ReadsNoKeyWhileItWaits) {
   SpendDelay(scripted.console, 180000);
   for (const auto& event : scripted.log) EXPECT_NE(event.kind, ConsoleEvent::Kind::Poll);
   EXPECT_EQ(scripted.console.PollKey(), "\x1b");
+}
+
+// Consecutive delays, how late the sleeps wake, and where their deadlines
+// must fall, all in microseconds from the first delay.
+struct ScheduleCase {
+  std::string name;
+  std::vector<DelayCount> delays;
+  std::vector<Duration> lateness;
+  std::vector<Duration> deadlines;
+};
+
+void PrintTo(const ScheduleCase& schedule, std::ostream* out) {
+  *out << schedule.name;
+}
+
+class DelayScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(DelayScheduleTest, EachDeadlineCountsFromThePreviousOne) {
+  testing::ScriptedConsole scripted;
+  scripted.platform.WakeLateBy(GetParam().lateness);
+  for (const DelayCount units : GetParam().delays) SpendDelay(scripted.console, units);
+  EXPECT_EQ(scripted.platform.sleep_deadlines(), GetParam().deadlines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, DelayScheduleTest,
+    ::testing::Values(
+        ScheduleCase{"LatenessIsAbsorbed", {300, 300, 300, 300}, {40us, 25us, 40us}, {300us, 600us, 900us, 1200us}},
+        // The warning screen's idle, a character and the pause after a line.
+        ScheduleCase{"EveryKindOfDelayKeepsTheSchedule",
+                     {10500, 300, 75, 300},
+                     {40us, 40us, 40us},
+                     {10500us, 10800us, 10875us, 11175us}},
+        ScheduleCase{"OneWholeIntervalBehindStillCatchesUp", {300, 300, 300}, {300us}, {300us, 600us, 900us}},
+        ScheduleCase{"MoreThanOneIntervalBehindStartsAgainFromNow",
+                     {300, 300, 300},
+                     {301us, 40us},
+                     {300us, 901us, 1201us}},
+        ScheduleCase{"ASuspendStartsAgainFromNow",
+                     {300, 300, 300, 300},
+                     {0us, 5000us},
+                     {300us, 600us, 5900us, 6200us}},
+        // Behind by less than the last delay but more than the coming one.
+        ScheduleCase{"TheComingDelaySetsHowFarBehindIsTooFar",
+                     {300, 75, 300},
+                     {100us},
+                     {300us, 475us, 775us}}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(DelaySchedule, TheNthCharacterOfALineIsDueNIntervalsAfterItsStart) {
+  testing::ScriptedConsole scripted;
+  std::vector<Duration> written_at;
+  scripted.console.SetObserver([&](const ConsoleEvent& event) {
+    if (event.kind == ConsoleEvent::Kind::Write) written_at.push_back(scripted.platform.Elapsed());
+  });
+  scripted.platform.WakeLateBy({40us, 40us, 40us, 40us});
+  TypeOut(scripted.console, "abcd", "\x1b", 300);
+  EXPECT_EQ(written_at, (std::vector<Duration>{0us, 340us, 640us, 940us}));
+  EXPECT_EQ(scripted.platform.Elapsed(), 1240us);
 }
 
 }  // namespace

@@ -52,7 +52,12 @@ TimePoint ScriptedPlatform::Now() {
 
 void ScriptedPlatform::SleepUntil(TimePoint deadline) {
   CountCall();
+  sleep_deadlines_.push_back(deadline - start_);
   now_ = std::max(now_, deadline);
+  if (!lateness_.empty()) {
+    now_ += lateness_.front();
+    lateness_.pop_front();
+  }
 }
 
 TimeOfDay ScriptedPlatform::LocalTimeOfDay() {

@@ -24,9 +24,14 @@ class ScriptedPlatform final : public Platform {
   // Ends the run (by throwing) once this many console calls were made, so
   // that a test whose script never stops the program fails instead of hanging.
   void SetCallLimit(long limit) { call_limit_ = limit; }
+  // Makes the coming sleeps wake this much after their deadlines, in turn, as
+  // a busy or suspended machine does; the sleeps after them wake on time.
+  void WakeLateBy(std::vector<Duration> lateness) { lateness_.assign(lateness.begin(), lateness.end()); }
 
   // Time passed on the fake clock since the run started.
   Duration Elapsed() const { return now_ - start_; }
+  // The deadline of every sleep so far, as time since the run started.
+  const std::vector<Duration>& sleep_deadlines() const { return sleep_deadlines_; }
   // Everything written, as plain text.
   const std::string& transcript() const { return transcript_; }
   int bells() const { return bells_; }
@@ -51,6 +56,8 @@ class ScriptedPlatform final : public Platform {
   TimePoint start_ = TimePoint{} + std::chrono::hours(1);
   TimePoint now_ = start_;
   std::deque<Arrival> arrivals_;
+  std::deque<Duration> lateness_;
+  std::vector<Duration> sleep_deadlines_;
   bool end_after_script_ = false;
   TimeOfDay time_of_day_{12, 34, 56, 78};
   std::string transcript_;

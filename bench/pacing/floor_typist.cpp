@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/delay_schedule.h"
+
 namespace grolk::bench {
 
 namespace {
@@ -32,11 +34,9 @@ void PollKeyboard() {
   poll(&terminal, 1, 0);
 }
 
-// Sleeps `length` from now, to an absolute deadline.
-void Pause(Duration length) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const auto deadline = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) + length;
+// Sleeps `length` on the program's own fixed schedule, to an absolute deadline.
+void Pause(DelaySchedule& schedule, Duration length) {
+  const auto deadline = schedule.NextDeadline(Clock::now(), length).time_since_epoch();
   const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(deadline);
   const timespec wake{static_cast<time_t>(whole_seconds.count()),
                       static_cast<long>(std::chrono::nanoseconds(deadline - whole_seconds).count())};
@@ -52,18 +52,19 @@ int RunFloorTypist(Duration char_delay, Duration line_pause) {
   // Lowered like the program's, so that both are woken as promptly.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   bool first_line = true;
+  DelaySchedule schedule;
   for (;;) {
     for (std::size_t index = 0; index < text.size(); ++index) {
       if (text[index] != '\n') {
         WriteOut(std::string_view(&text[index], 1));
         PollKeyboard();
-        Pause(char_delay);
+        Pause(schedule, char_delay);
         continue;
       }
       WriteOut(LineEnd);
       // The line ends of a stanza break come together, then one pause.
       if (index + 1 < text.size() && text[index + 1] == '\n') continue;
-      if (!first_line) Pause(line_pause);
+      if (!first_line) Pause(schedule, line_pause);
       first_line = false;
     }
   }

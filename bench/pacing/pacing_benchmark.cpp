@@ -15,6 +15,7 @@
 #include <optional>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -56,11 +57,23 @@ constexpr std::size_t MostCharacters = 3000;
 // measured, so that they are still typing when they are stopped.
 constexpr std::size_t InputMargin = 500;
 constexpr std::string_view FloorTypistOption = "--floor-typist";
+// Rounds of grolk and the floor typist at each speed: on a shared machine
+// the median of five CPU shares is steady to a few per cent, that of three
+// is not.
+constexpr int DefaultRounds = 5;
 
 // The harness's own timer check: about this long per delay length, for the
 // delays short enough that a late wake-up shows.
 constexpr Duration TimerBudget = seconds(1);
 constexpr Duration LongestTimedDelay = milliseconds(30);
+// The CharDelay of speed 1, whose timer lateness is always reported.
+constexpr Duration ShortestCharDelay = microseconds(300);
+
+// The targets, as ratios against the floor typist and nominal pacing.
+constexpr double MostCpuOverFloor = 1.1;
+constexpr double MedianTolerance = 0.01;
+constexpr float SteadySpeed = 35;
+constexpr double SteadyShare = 0.99;
 
 constexpr Duration StartupTimeout = seconds(10);
 constexpr Duration AnswerTimeout = seconds(10);
@@ -84,6 +97,17 @@ struct Options {
   std::optional<std::size_t> characters;
   PvColumn pv = PvColumn::Measured;
   std::string program = GROLK_PROGRAM_PATH;
+  // The name of the program's rows.
+  std::string label = "grolk";
+  // Runs of the program and of the floor typist, in turn, at each speed.
+  int rounds = DefaultRounds;
+};
+
+// One target checked on a row, with the figure it was checked on.
+struct TargetCheck {
+  std::string description;
+  bool met = false;
+  std::string measured;
 };
 
 // Which program a table row measures.
@@ -96,6 +120,10 @@ struct Row {
   std::string label;
   Duration nominal{};
   PacingFigures figures;
+  // The program's CPU share over the floor typist's at the same speed, and
+  // the targets checked on the program's rows.
+  std::optional<double> cpu_over_floor;
+  std::vector<TargetCheck> targets;
 };
 
 // What the runs of the program at every speed had in common.
@@ -211,7 +239,11 @@ std::string TypedText(const RunRecord& record, std::size_t length) {
   std::string typed;
   const auto& characters = record.transcript.characters();
   for (std::size_t index = record.first_character; index < record.end_character; ++index) {
-    typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    // The line ends before the first character belong to the warning screen:
+    // given to the floor typist, they would count as the opening line's end.
+    if (index > record.first_character) {
+      typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    }
     typed += characters[index].character;
   }
   typed += '\n';
@@ -263,32 +295,40 @@ bool PvInstalled() {
   return false;
 }
 
-// Measures one speed: grolk's row, the floor typist's on grolk's text and
-// pacing, and pv's unless it is skipped.
+// Measures one speed, in rounds: grolk's run, then the floor typist's on
+// grolk's text and pacing, so that both see the machine as busy as the other;
+// then pv once, unless it is skipped.
 void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& rows,
                   StartupFigures& startup) {
   const std::size_t characters = CharacterCount(options, speed);
-  std::cerr << "speed " << speed.text << ", " << characters << " characters: grolk";
-  const GrolkRun grolk = RunGrolk(options, speed, characters);
   const NominalPacing grolk_pacing{speed.CharDelay(), Duration::zero(), speed.LinePause(), 1};
-  rows.push_back({speed, Subject::Grolk, "grolk", speed.CharDelay(), ComputeFigures(grolk.record, grolk_pacing)});
-  startup.exec_to_prompt.push_back(grolk.exec_to_prompt);
-  startup.peak_memory_kib = std::max(startup.peak_memory_kib, grolk.exit.peak_memory_kib);
-  const std::string input = TypedText(grolk.record, characters + InputMargin);
-
-  std::cerr << ", floor";
-  const InterruptedRun floor = RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
-                                                   speed.CharDelay() + speed.LinePause());
-  rows.push_back({speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor.record, grolk_pacing)});
+  std::vector<RunRecord> grolk_runs;
+  std::vector<RunRecord> floor_runs;
+  std::string input;
+  std::cerr << "speed " << speed.text << ", " << characters << " characters:";
+  for (int round = 0; round < options.rounds; ++round) {
+    std::cerr << ' ' << options.label;
+    GrolkRun grolk = RunGrolk(options, speed, characters);
+    startup.exec_to_prompt.push_back(grolk.exec_to_prompt);
+    startup.peak_memory_kib = std::max(startup.peak_memory_kib, grolk.exit.peak_memory_kib);
+    input = TypedText(grolk.record, characters + InputMargin);
+    grolk_runs.push_back(std::move(grolk.record));
+    std::cerr << ", floor;";
+    floor_runs.push_back(RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
+                                             speed.CharDelay() + speed.LinePause())
+                             .record);
+  }
+  rows.push_back({speed, Subject::Grolk, options.label, speed.CharDelay(), ComputeFigures(grolk_runs, grolk_pacing), {}, {}});
+  rows.push_back({speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor_runs, grolk_pacing), {}, {}});
 
   if (options.pv == PvColumn::Measured) {
     const long rate = PvRate(speed);
-    std::cerr << ", pv -qL " << rate;
+    std::cerr << " pv -qL " << rate;
     const InterruptedRun pv =
         RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate));
     const NominalPacing pv_pacing{ByteTime(rate), ByteTime(rate), Duration::zero(), 0};
     rows.push_back({speed, Subject::Pv, "pv -qL " + std::to_string(rate), ByteTime(rate),
-                    ComputeFigures(pv.record, pv_pacing)});
+                    ComputeFigures(std::span(&pv.record, 1), pv_pacing), {}, {}});
     startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
   }
   std::cerr << '\n';
@@ -323,6 +363,15 @@ std::size_t Width(std::string_view cell) {
   }));
 }
 
+// How many of a row's targets were met, for its cell in the table.
+std::string TargetSummary(const Row& row) {
+  if (row.targets.empty()) return "-";
+  const auto met = std::count_if(row.targets.begin(), row.targets.end(), [](const TargetCheck& check) {
+    return check.met;
+  });
+  return std::to_string(met) + "/" + std::to_string(row.targets.size()) + " met";
+}
+
 // The cells of one table row, in the order of the heading.
 std::vector<std::string> Cells(const Row& row) {
   const PacingFigures& figures = row.figures;
@@ -336,17 +385,19 @@ std::vector<std::string> Cells(const Row& row) {
           figures.line_end_median_ratio ? Fixed(*figures.line_end_median_ratio, 3) : "-",
           FormatPercent(100 * figures.share_on_time, 1),
           FormatPercent(figures.cpu_percent, 2),
+          row.cpu_over_floor ? Fixed(*row.cpu_over_floor, 2) + "×" : "-",
           Fixed(figures.bytes_per_character, 3),
           Fixed(figures.bytes_per_character_in_lines, 3),
           figures.stop_to_last_character ? FormatDuration(*figures.stop_to_last_character) : "-",
-          FormatDuration(figures.stop_to_answer)};
+          FormatDuration(figures.stop_to_answer),
+          TargetSummary(row)};
 }
 
 // Prints the rows as a Markdown table, padded so it reads in a terminal too.
 void PrintTable(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> table = {
       {"speed", "program", "nominal", "chars", "median", "p99", "worst", "line end", "±10 %",
-       "CPU", "B/char", "B/char in lines", "stop→last", "stop→answer"}};
+       "CPU", "CPU/floor", "B/char", "B/char in lines", "stop→last", "stop→answer", "targets"}};
   for (const Row& row : rows) table.push_back(Cells(row));
   std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& cells : table) {
@@ -375,15 +426,19 @@ void PrintTable(const std::vector<Row>& rows) {
 void PrintLegend() {
   std::cout
       << "\nfloor: the least a paced typist can do here, run by this benchmark on grolk's text and pacing:"
-         " write a character, poll the terminal, sleep CharDelay (LinePause after a poem line).\n"
+         " write a character, poll the terminal, sleep CharDelay (LinePause after a poem line), on grolk's"
+         " fixed schedule of deadlines.\n"
          "pv -qL: Debian's pv at the matching bytes a second.\n"
          "median, p99, worst: each interval between typed characters over its nominal length"
          " (CharDelay, plus LinePause after a poem line; for pv one byte time per byte, line ends"
          " included). line end: the median over the intervals across line ends.\n"
+         "Intervals and bytes are pooled over the rounds; CPU and stop times are their medians.\n"
          "±10 %: the share of intervals within 10 % of nominal. CPU: CPU time over wall time while"
-         " typing. B/char: bytes written per typed character, with and without the line ends.\n"
+         " typing; CPU/floor: over the floor typist's at the same speed. B/char: bytes written per"
+         " typed character, with and without the line ends.\n"
          "stop→last, stop→answer: from ESC (floor and pv: Ctrl+C) to the last character (- if none"
-         " came), and to the whole farewell on the screen (floor and pv: their exit).\n";
+         " came), and to the whole farewell on the screen (floor and pv: their exit).\n"
+         "targets: how many of the targets below the program's row meets.\n";
 }
 
 // Startup time and peak memory, once for all speeds.
@@ -400,59 +455,68 @@ void PrintStartup(const StartupFigures& startup, PvColumn pv) {
 
 // ---- Targets ----
 
-struct TargetCheck {
-  std::string description;
-  bool met = false;
-  std::string measured;
-};
-
 // How many misses lay in the delivery rather than in the program's pacing.
 std::string DeliveryNote(const PacingFigures& figures) {
   if (figures.late_deliveries == 0) return "";
-  return " as they arrived; " + FormatPercent(100 * figures.share_sent_on_time, 1) + " as written (" +
+  return "; " + FormatPercent(100 * figures.share_sent_on_time, 1) + " as written (" +
          std::to_string(figures.late_deliveries) +
          " characters came late and the next one on schedule: delayed between write and read)";
 }
 
-// The targets for grolk's rows.
-std::vector<TargetCheck> CheckTargets(const std::vector<Row>& rows) {
-  std::vector<TargetCheck> checks;
-  for (const Row& row : rows) {
-    if (row.subject != Subject::Grolk) continue;
-    const PacingFigures& figures = row.figures;
-    const double speed = row.speed.value;
-    const std::string at = " at speed " + row.speed.text;
-    const auto check = [&](std::string description, bool met, std::string measured) {
-      checks.push_back({std::move(description) + at, met, std::move(measured)});
-    };
-    const double cpu_limit = speed >= 35 ? 0.5 : 5.0;
-    if (speed >= 35 || speed == 1) {
-      check("CPU below " + Fixed(cpu_limit, 1) + " %", figures.cpu_percent < cpu_limit,
-            FormatPercent(figures.cpu_percent, 2));
-    }
-    if (speed == 100 || speed == 1) {
-      const double tolerance = speed == 100 ? 0.01 : 0.10;
-      check("median interval within " + Fixed(100 * tolerance, 0) + " % of nominal",
-            std::abs(figures.median_ratio - 1) <= tolerance, Fixed(figures.median_ratio, 3));
-    }
-    if (speed >= 35) {
-      check("at least 99 % of characters within ±10 %", figures.share_on_time >= 0.99,
-            FormatPercent(100 * figures.share_on_time, 1) + DeliveryNote(figures));
-    }
-    check("at most 1.05 bytes per character apart from line ends",
-          figures.bytes_per_character_in_lines <= 1.05, Fixed(figures.bytes_per_character_in_lines, 3));
+// The targets for one of the program's rows, against the floor typist's row
+// at the same speed: ratios, so that they hold on any machine.
+std::vector<TargetCheck> CheckTargets(const Row& row, const Row& floor) {
+  const PacingFigures& figures = row.figures;
+  const double cpu_ratio = floor.figures.cpu_percent > 0 ? figures.cpu_percent / floor.figures.cpu_percent
+                                                         : std::numeric_limits<double>::infinity();
+  std::vector<TargetCheck> checks = {
+      {"CPU at most " + Fixed(MostCpuOverFloor, 1) + "× the floor's", cpu_ratio <= MostCpuOverFloor,
+       Fixed(cpu_ratio, 2) + "× (" + FormatPercent(figures.cpu_percent, 2) + " against " +
+           FormatPercent(floor.figures.cpu_percent, 2) + ")"},
+      {"median interval within 1 % of nominal", std::abs(figures.median_ratio - 1) <= MedianTolerance,
+       Fixed(figures.median_ratio, 3)},
+      {"at least the floor's share within ±10 %", figures.share_on_time >= floor.figures.share_on_time,
+       FormatPercent(100 * figures.share_on_time, 1) + " against " +
+           FormatPercent(100 * floor.figures.share_on_time, 1) + DeliveryNote(figures)}};
+  if (row.speed.value >= SteadySpeed) {
+    checks.push_back({"at least 99 % within ±10 % from speed " + Fixed(SteadySpeed, 0) + " up",
+                      figures.share_on_time >= SteadyShare,
+                      FormatPercent(100 * figures.share_on_time, 1) + DeliveryNote(figures)});
   }
+  // Whole bytes over whole characters: exactly 1 when no byte but the
+  // characters themselves was written within a line.
+  checks.push_back({"one byte per character in a line", figures.bytes_per_character_in_lines <= 1.0,
+                    Fixed(figures.bytes_per_character_in_lines, 3)});
   return checks;
 }
 
-// Each target that applies to the speeds run, met or missed.
-void PrintTargets(const std::vector<Row>& rows) {
-  const auto checks = CheckTargets(rows);
-  if (checks.empty()) return;
-  std::cout << "\nTargets for grolk:\n";
-  for (const TargetCheck& check : checks) {
-    std::cout << (check.met ? "  met     " : "  MISSED  ") << check.description << ": " << check.measured << '\n';
+// Checks the program's rows against the floor typist's rows at their speeds.
+void CheckTargets(std::vector<Row>& rows) {
+  for (Row& row : rows) {
+    if (row.subject != Subject::Grolk) continue;
+    const auto floor = std::find_if(rows.begin(), rows.end(), [&](const Row& other) {
+      return other.subject == Subject::Floor && other.speed.text == row.speed.text;
+    });
+    if (floor == rows.end()) continue;
+    row.targets = CheckTargets(row, *floor);
+    if (floor->figures.cpu_percent > 0) row.cpu_over_floor = row.figures.cpu_percent / floor->figures.cpu_percent;
   }
+}
+
+// Each target of each of the program's rows, met or missed; returns how
+// many were missed.
+std::size_t PrintTargets(const std::vector<Row>& rows) {
+  std::size_t missed = 0;
+  for (const Row& row : rows) {
+    if (row.targets.empty()) continue;
+    std::cout << "\nTargets for " << row.label << " at speed " << row.speed.text << ":\n";
+    for (const TargetCheck& check : row.targets) {
+      std::cout << (check.met ? "  met     " : "  MISSED  ") << check.description << ": " << check.measured << '\n';
+      if (!check.met) ++missed;
+    }
+  }
+  std::cout << '\n' << (missed == 0 ? "Every target met." : std::to_string(missed) + " targets missed.") << '\n';
+  return missed;
 }
 
 // ---- The machine ----
@@ -512,21 +576,28 @@ void PrintMachine(const std::vector<Speed>& speeds) {
             << system.sysname << ' ' << system.release << ", clock source "
             << FirstLineOf("/sys/devices/system/clocksource/clocksource0/current_clocksource")
             << ", load average " << LoadAverage() << ".\n"
-            << "Timer, clock_nanosleep to a deadline with 1 ns slack, for each CharDelay up to "
+            << "Timer, clock_nanosleep to a deadline with 1 ns slack, for 300 µs and each CharDelay up to "
             << FormatDuration(LongestTimedDelay) << ":\n";
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  std::vector<Duration> lengths = {ShortestCharDelay};
   for (const Speed& speed : speeds) {
-    if (speed.CharDelay() <= LongestTimedDelay) std::cout << "  " << TimerLateness(speed.CharDelay()) << '\n';
+    if (speed.CharDelay() <= LongestTimedDelay && speed.CharDelay() != ShortestCharDelay) {
+      lengths.push_back(speed.CharDelay());
+    }
   }
+  for (const Duration length : lengths) std::cout << "  " << TimerLateness(length) << '\n';
   std::cout << '\n';
 }
 
 // ---- Command line ----
 
 constexpr std::string_view Usage =
-    "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N>=30] [--no-pv] [--program PATH]\n"
-    "Runs grolk on a pseudo-terminal at each reading speed, then a floor typist on the same\n"
-    "text and pacing, and pv -qL at the matching rate, and prints the pacing figures as a table.\n";
+    "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N>=30] [--rounds N] [--no-pv]\n"
+    "                              [--program PATH [--label NAME]]\n"
+    "Runs grolk (or the program at PATH, its rows named NAME) on a pseudo-terminal at each\n"
+    "reading speed, in turn with a floor typist on the same text and pacing, N rounds (5),\n"
+    "and pv -qL once at the matching rate; prints the pacing figures as a table and checks\n"
+    "the program's rows against the targets.\n";
 
 Speed ParseSpeed(const std::string& text) {
   std::size_t used = 0;
@@ -563,6 +634,11 @@ Options ParseOptions(int argc, char** argv) {
       options.pv = PvColumn::Skipped;
     } else if (argument == "--program") {
       options.program = value();
+    } else if (argument == "--label") {
+      options.label = value();
+    } else if (argument == "--rounds") {
+      options.rounds = std::stoi(value());
+      if (options.rounds < 1) throw std::invalid_argument("--rounds below 1");
     } else {
       throw std::invalid_argument(argument);
     }
@@ -589,7 +665,8 @@ int RunBenchmark(const Options& options) {
       status = EXIT_FAILURE;
     }
   }
-  std::cout << "Pacing on an 80×25 pseudo-terminal:\n\n";
+  CheckTargets(rows);
+  std::cout << "Pacing on an 80×25 pseudo-terminal, " << effective.rounds << " rounds a speed:\n\n";
   PrintTable(rows);
   PrintLegend();
   PrintStartup(startup, effective.pv);

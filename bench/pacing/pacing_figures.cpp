@@ -68,6 +68,13 @@ double Median(std::vector<double> values) {
   return Percentile(values, 0.5);
 }
 
+// The lower median of durations (none for none).
+std::optional<Duration> MedianDuration(std::vector<Duration> values) {
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 2];
+}
+
 void AddIntervalFigures(const std::vector<Interval>& intervals, PacingFigures& figures) {
   if (intervals.empty()) return;
   std::vector<double> ratios;
@@ -90,38 +97,72 @@ void AddIntervalFigures(const std::vector<Interval>& intervals, PacingFigures& f
   figures.share_sent_on_time = static_cast<double>(on_time + 2 * figures.late_deliveries) / count;
 }
 
-// Bytes per character; what came before the first character is not counted.
-void AddByteFigures(std::span<const TypedCharacter> characters, PacingFigures& figures) {
-  const auto count = static_cast<double>(characters.size());
+// The run's typed characters that are measured.
+std::span<const TypedCharacter> MeasuredCharacters(const RunRecord& run) {
+  return std::span(run.transcript.characters())
+      .subspan(run.first_character, run.end_character - run.first_character);
+}
+
+// Bytes per character over all runs; what came before each run's first
+// character is not counted.
+void AddByteFigures(std::span<const RunRecord> runs, PacingFigures& figures) {
+  std::size_t characters = 0;
   std::size_t control_bytes = 0;
   std::size_t control_bytes_in_lines = 0;
-  for (const TypedCharacter& character : characters.subspan(1)) {
-    control_bytes += character.control_bytes_before;
-    if (character.line_ends_before == 0) control_bytes_in_lines += character.control_bytes_before;
+  for (const RunRecord& run : runs) {
+    const auto measured = MeasuredCharacters(run);
+    if (measured.empty()) continue;
+    characters += measured.size();
+    for (const TypedCharacter& character : measured.subspan(1)) {
+      control_bytes += character.control_bytes_before;
+      if (character.line_ends_before == 0) control_bytes_in_lines += character.control_bytes_before;
+    }
   }
+  if (characters == 0) return;
+  const auto count = static_cast<double>(characters);
   figures.bytes_per_character = (count + static_cast<double>(control_bytes)) / count;
   figures.bytes_per_character_in_lines = (count + static_cast<double>(control_bytes_in_lines)) / count;
 }
 
+// CPU time over wall time from the first character to the last, in percent.
+double CpuPercent(const RunRecord& run) {
+  const Duration wall = run.cpu_at_stop.time - run.cpu_at_first.time;
+  if (wall <= Duration::zero()) return 0;
+  return 100.0 * Seconds(run.cpu_at_stop.cpu - run.cpu_at_first.cpu) / Seconds(wall);
+}
+
+void AddRunMedians(std::span<const RunRecord> runs, PacingFigures& figures) {
+  std::vector<double> cpu_percents;
+  std::vector<Duration> stop_to_last;
+  std::vector<Duration> stop_to_answer;
+  for (const RunRecord& run : runs) {
+    cpu_percents.push_back(CpuPercent(run));
+    const auto measured = MeasuredCharacters(run);
+    if (!measured.empty() && measured.back().time > run.stop_time) {
+      stop_to_last.push_back(measured.back().time - run.stop_time);
+    }
+    stop_to_answer.push_back(run.answer_time - run.stop_time);
+  }
+  figures.cpu_percent = Median(cpu_percents);
+  figures.stop_to_last_character = MedianDuration(stop_to_last);
+  figures.stop_to_answer = MedianDuration(stop_to_answer).value_or(Duration::zero());
+}
+
 }  // namespace
 
-PacingFigures ComputeFigures(const RunRecord& run, const NominalPacing& pacing) {
-  const std::span<const TypedCharacter> characters =
-      std::span(run.transcript.characters())
-          .subspan(run.first_character, run.end_character - run.first_character);
+PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacing& pacing) {
   PacingFigures figures;
-  figures.characters = characters.size();
-  if (characters.empty()) return figures;
-  AddIntervalFigures(Intervals(characters, pacing), figures);
-  AddByteFigures(characters, figures);
-  const Duration wall = run.cpu_at_stop.time - run.cpu_at_first.time;
-  if (wall > Duration::zero()) {
-    figures.cpu_percent = 100.0 * Seconds(run.cpu_at_stop.cpu - run.cpu_at_first.cpu) / Seconds(wall);
+  if (runs.empty()) return figures;
+  std::vector<Interval> intervals;
+  for (const RunRecord& run : runs) {
+    const auto measured = MeasuredCharacters(run);
+    figures.characters += measured.size();
+    const auto run_intervals = Intervals(measured, pacing);
+    intervals.insert(intervals.end(), run_intervals.begin(), run_intervals.end());
   }
-  if (characters.back().time > run.stop_time) {
-    figures.stop_to_last_character = characters.back().time - run.stop_time;
-  }
-  figures.stop_to_answer = run.answer_time - run.stop_time;
+  AddIntervalFigures(intervals, figures);
+  AddByteFigures(runs, figures);
+  AddRunMedians(runs, figures);
   return figures;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "pacing/pty_session.h"
 #include "pacing/transcript.h"
@@ -40,7 +41,8 @@ struct RunRecord {
   TimePoint answer_time;
 };
 
-// The figures the benchmark reports for one run.
+// The figures the benchmark reports for one program at one speed, over
+// one or more runs.
 struct PacingFigures {
   std::size_t characters = 0;
   // Each interval between typed characters over its nominal length.
@@ -57,12 +59,15 @@ struct PacingFigures {
   // time, which is the program's own pacing as written.
   std::size_t late_deliveries = 0;
   double share_sent_on_time = 0;
-  // CPU time over wall time while the characters were typed, in percent.
+  // CPU time over wall time while the characters were typed, in percent;
+  // the median of the runs, so that one run disturbed by a busy machine
+  // does not decide it.
   double cpu_percent = 0;
   // Bytes written per typed character, with and without the line ends.
   double bytes_per_character = 0;
   double bytes_per_character_in_lines = 0;
-  // From the stop key to the last character, and to the answer.
+  // From the stop key to the last character, and to the answer (medians of
+  // the runs).
   std::optional<Duration> stop_to_last_character;
   Duration stop_to_answer{};
 };
@@ -70,7 +75,8 @@ struct PacingFigures {
 // The share of intervals that may stray from their nominal length.
 inline constexpr double OnTimeTolerance = 0.10;
 
-// Computes the figures of a run against the pace it was meant to keep.
-PacingFigures ComputeFigures(const RunRecord& run, const NominalPacing& pacing);
+// Computes the figures of runs against the pace they were meant to keep:
+// their intervals and bytes pooled, their CPU shares and stop times as medians.
+PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacing& pacing);
 
 }  // namespace grolk::bench

@@ -110,7 +110,7 @@ float Console::RandomUnit() {
 }
 
 void Console::SpendTime(Duration duration) {
-  platform_.SleepUntil(platform_.Now() + duration);
+  platform_.SleepUntil(delay_schedule_.NextDeadline(platform_.Now(), duration));
   Report({ConsoleEvent::Kind::Delay, "", duration});
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/clock_types.h"
+#include "console/delay_schedule.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/random_source.h"
@@ -65,7 +66,9 @@ class Console final : public RandomUnitSource {
   void SeedRandom(float seed);
   // The next number of the shared random sequence, in [0, 1).
   float RandomUnit() override;
-  // Spends the given time asleep; reads no key while it waits.
+  // Spends the given time asleep on the delays' fixed schedule: the wait
+  // ends `duration` after the previous delay's deadline (after now when that
+  // lies more than `duration` back), never before. Reads no key meanwhile.
   void SpendTime(Duration duration);
   // Ends the program with status 0, leaving the screen as it is.
   [[noreturn]] void ExitProgram();
@@ -100,6 +103,7 @@ class Console final : public RandomUnitSource {
   ScreenModel screen_;
   RandomSource random_;
   KeyDecoder decoder_;
+  DelaySchedule delay_schedule_;
   // The keyboard queue: at most MaxWaitingKeys keys, oldest first.
   std::deque<KeyText> keys_;
   // Bytes of the last read not yet decoded, from unread_next_ on, and when

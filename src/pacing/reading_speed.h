@@ -28,7 +28,9 @@ DelayCount CharDelay(float reading_speed);
 // Delay units after every poem line: floor(char_delay / 4).
 DelayCount LinePause(DelayCount char_delay);
 
-// Waits out `units` delay units in full; below one unit waits not at all.
+// Waits out `units` delay units, counted from the previous delay's deadline
+// (a fixed schedule, so that late wake-ups do not add up); below one unit
+// waits not at all.
 void SpendDelay(Console& console, DelayCount units);
 
 }  // namespace grolk

@@ -12,8 +12,7 @@ PreciseSleeper::PreciseSleeper(SystemCalls& calls) : calls_(calls) {
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   TimePoint now = MonotonicNow();
   if (now >= deadline) return SleepOutcome::Reached;
-  const Duration early = std::min({lateness_, Duration{(deadline - now) / SpinShareDivisor}, MaxSpin});
-  const TimePoint wake = deadline - early;
+  const TimePoint wake = deadline - EarlyWake(deadline - now);
   if (wake > now) {
     if (calls_.SleepUntil(wake) == EINTR) return SleepOutcome::Interrupted;
     now = MonotonicNow();
@@ -21,6 +20,15 @@ SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   }
   while (now < deadline) now = MonotonicNow();
   return SleepOutcome::Reached;
+}
+
+// How long before the deadline to wake for a sleep of `time_left`: the
+// learned lateness where it is a sizeable share of the sleep, nothing where
+// it is not (on long delays the fixed schedule absorbs it, and a spin would
+// only cost processor).
+Duration PreciseSleeper::EarlyWake(Duration time_left) const {
+  if (lateness_ * SpinShareDivisor < time_left) return Duration{0};
+  return std::min(lateness_, MaxSpin);
 }
 
 // Follows a low percentile of the observed lateness: it falls quickly when

@@ -9,20 +9,23 @@ namespace grolk {
 enum class SleepOutcome { Reached, Interrupted };
 
 // Sleeps on the monotonic clock to an absolute deadline, as close to it as
-// the machine allows. The kernel wakes a sleeper somewhat late; the sleeper
-// learns how late and wakes that much early, then spins the last few
-// microseconds, so that it never returns before the deadline and rarely much
-// after it. The spin is capped at a small share of each delay to keep the
-// processor idle.
+// the machine allows. The fixed schedule of the delays already absorbs a
+// wake-up that comes late by the same amount each time; what still moves a
+// character off its beat at the shortest delays is how much the lateness
+// varies. So where the kernel's lateness is a sizeable share of a sleep, the
+// sleeper learns how late it is woken, wakes that much early and spins the
+// last microseconds, never returning before the deadline; on longer sleeps it
+// only sleeps, keeping the processor idle.
 class PreciseSleeper {
  public:
   // The longest a sleeper is assumed to be woken late.
   static constexpr Duration MaxLateness = std::chrono::microseconds{200};
-  // The spin is at most this fraction (1/n) of the time left to sleep...
-  static constexpr int SpinShareDivisor = 32;
-  // ...and never longer than this: on long delays a wake-up a little late
-  // is a tiny share of the delay, and spinning would only cost processor.
-  static constexpr Duration MaxSpin = std::chrono::microseconds{10};
+  // The sleeper spins only where the learned lateness is more than this
+  // fraction (1/n) of the time left to sleep: a timer 25–40 µs late spins at
+  // 300 µs delays, not at 10 ms ones...
+  static constexpr int SpinShareDivisor = 16;
+  // ...and never longer than this.
+  static constexpr Duration MaxSpin = std::chrono::microseconds{50};
 
   // Sleeps through `calls`, and lowers the process's timer slack so that
   // wake-ups come on time.
@@ -33,6 +36,7 @@ class PreciseSleeper {
   SleepOutcome SleepUntil(TimePoint deadline);
 
  private:
+  Duration EarlyWake(Duration time_left) const;
   void LearnLateness(Duration lateness);
 
   SystemCalls& calls_;
