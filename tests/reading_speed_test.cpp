@@ -1,3 +1,4 @@
+// Tests of the reading-speed prompt, the pacing counts and the delays' schedule.
 #include "pacing/reading_speed.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The scripted platform: keys at chosen moments, a fake clock, a transcript.
 #include "scripted_platform.h"
 
 #include <algorithm>

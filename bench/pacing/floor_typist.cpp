@@ -1,3 +1,4 @@
+// The floor typist: the least a paced typist costs, for comparison.
 #include "pacing/floor_typist.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The floor typist: the least a paced typist costs, for comparison.
 #pragma once
 
 #include "pacing/pty_session.h"

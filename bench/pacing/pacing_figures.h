@@ -1,3 +1,4 @@
+// The pacing figures of one run: intervals, CPU, bytes and stop times.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The console: every screen, keyboard, clock and random service.
 #include "console/console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The reading-speed prompt, the pacing counts and the delay that spends them.
 #pragma once
 
 #include <chrono>

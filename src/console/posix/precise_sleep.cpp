@@ -1,3 +1,4 @@
+// The precise sleeper: absolute deadlines on the monotonic clock.
 #include "console/posix/precise_sleep.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The precise sleeper: absolute deadlines on the monotonic clock.
 #pragma once
 
 #include "console/clock_types.h"
