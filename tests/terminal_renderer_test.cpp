@@ -203,12 +203,12 @@ TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndLeavesItBelowTheTe
   LineEnds(small.model, 23);
   small.model.Write(std::string(69, 'x'));
   small.Render();
-  EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20;60H\r\n");
+  EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20H\r\n");
 
   RenderedScreen filled({25, 80});
   filled.model.Write(std::string(80, 'x'));
   filled.Render();
-  EXPECT_EQ(filled.Restore(), "\x1b[r\x1b[?25h\x1b[1;80H\r\n");
+  EXPECT_EQ(filled.Restore(), "\x1b[r\x1b[?25h\x1b[H\r\n");
 }
 
 TEST(VtScreen, CarriageReturnLineFeedBackspaceAndCursorMovesEndAPendingWrap) {

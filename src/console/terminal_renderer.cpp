@@ -38,7 +38,9 @@ std::size_t Index(int one_based) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(TerminalSize size) : size_(AtLeastOneCell(size)) {}
+TerminalRenderer::TerminalRenderer(TerminalSize size) : size_(AtLeastOneCell(size)) {
+  UpdateRestore({1, 1});
+}
 
 std::string TerminalRenderer::Render(const ScreenModel& screen) {
   std::string out;
@@ -55,7 +57,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
     out += ShowCursorSequence;
     cursor_shown_ = true;
   }
-  model_cursor_ = screen.cursor();
+  UpdateRestore(screen.cursor());
   return out;
 }
 
@@ -66,14 +68,20 @@ void TerminalRenderer::Invalidate(TerminalSize size) {
   redraw_needed_ = true;
 }
 
-std::string TerminalRenderer::Restore() const {
-  std::string out(ResetScrollRegionSequence);
-  out += ShowCursorSequence;
-  out += CursorPositionSequence(VisibleCursor(model_cursor_));
-  // Mid-row, and after text that ends in column 80 (the wrap pending),
-  // the shell continues on the row below.
-  if (model_cursor_.column != 1) out += "\r\n";
-  return out;
+void TerminalRenderer::UpdateRestore(ScreenPosition cursor) {
+  const int row = VisibleCursor(cursor).row;
+  // Mid-row, and after text that ends in column 80 (the wrap pending), the
+  // shell continues on the row below; column 1 of the cursor's row and a
+  // line end get there on a terminal of any width.
+  const bool line_end = cursor.column != 1;
+  if (!restore_bytes_.empty() && row == restore_row_ && line_end == restore_line_end_) return;
+  restore_row_ = row;
+  restore_line_end_ = line_end;
+  restore_bytes_.assign(ResetScrollRegionSequence);
+  restore_bytes_ += ShowCursorSequence;
+  restore_bytes_ += CursorPositionSequence({row, 1});
+  if (line_end) restore_bytes_ += "\r\n";
+  ++restore_revision_;
 }
 
 int TerminalRenderer::VisibleRows() const {

@@ -37,7 +37,10 @@ class TerminalRenderer {
   // shown, and the cursor at column 1 of the row below the last text (where
   // the model's cursor is when that is at column 1 already), so that the
   // shell's next words start on a row of their own.
-  std::string Restore() const;
+  const std::string& Restore() const { return restore_bytes_; }
+  // Changes whenever the bytes Restore returns change: once a row at most,
+  // not with every character typed along it.
+  std::uint64_t restore_revision() const { return restore_revision_; }
 
  private:
   using Row = std::array<char, ScreenModel::Columns>;
@@ -66,6 +69,8 @@ class TerminalRenderer {
   void AppendCell(ScreenPosition position, char cell, std::string& out);
   // Takes the terminal's cursor to `target` by the shortest known way.
   void AppendCursorMove(ScreenPosition target, std::string& out);
+  // Makes Restore's bytes fit the model's cursor `cursor`, if they do not.
+  void UpdateRestore(ScreenPosition cursor);
 
   TerminalSize size_;
   // What the terminal shows in the model's 80×25 corner; only the visible
@@ -79,9 +84,14 @@ class TerminalRenderer {
   bool redraw_needed_ = true;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
-  // The model's cursor at the last Render, where Restore leaves the terminal
-  // (on the row below when its wrap is pending).
-  ScreenPosition model_cursor_;
+  // What Restore hands back: the terminal's row for the model's cursor at
+  // the last Render, and whether a line end follows (the cursor not at
+  // column 1); the bytes depend on nothing else, so they are rebuilt only
+  // when these change.
+  int restore_row_ = 0;
+  bool restore_line_end_ = false;
+  std::string restore_bytes_;
+  std::uint64_t restore_revision_ = 0;
 };
 
 }  // namespace grolk

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -85,9 +87,9 @@ class PosixPlatform final : public Platform {
   // The model last shown, redrawn in full after a resize or a resume; the
   // console that owns it outlives the platform's use of it.
   const ScreenModel* shown_screen_ = nullptr;
-  // What hands the terminal back after the screen last drawn; kept, as the
-  // console and its model are gone by the time the program's way out uses it.
-  std::string restore_bytes_;
+  // The revision of the renderer's hand-back bytes that the fatal-signal
+  // handler holds, so that they are copied there only when they change.
+  std::optional<std::uint64_t> fatal_restore_revision_;
   // True while the terminal shows the program's screen and needs restoring.
   bool drawn_ = false;
   bool output_gone_ = false;
@@ -183,7 +185,7 @@ void PosixPlatform::Restore() {
     drawn_ = false;
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
-    if (WriteAll(calls_, output_fd_, restore_bytes_, waiting) == WriteOutcome::Gone) {
+    if (WriteAll(calls_, output_fd_, renderer_.Restore(), waiting) == WriteOutcome::Gone) {
       output_gone_ = true;
     }
   }
@@ -245,8 +247,10 @@ void PosixPlatform::Redraw() {
 void PosixPlatform::Draw(const ScreenModel& screen) {
   Send(renderer_.Render(screen));
   drawn_ = true;
-  restore_bytes_ = renderer_.Restore();
-  signals_.SetFatalRestoreBytes(restore_bytes_);
+  if (fatal_restore_revision_ != renderer_.restore_revision()) {
+    fatal_restore_revision_ = renderer_.restore_revision();
+    signals_.SetFatalRestoreBytes(renderer_.Restore());
+  }
 }
 
 void PosixPlatform::Send(std::string_view bytes) {
