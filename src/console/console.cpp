@@ -228,6 +228,7 @@ void Console::DecodeUnreadBytes(Intake intake) {
 // Turns bytes whose window has passed into keys; once the keyboard has
 // ended no byte can follow, so a pending ESC is complete at once.
 void Console::ExpireEscapeWindow() {
+  if (!decoder_.Deadline()) return;
   std::vector<KeyText> decoded;
   decoder_.Expire(input_ended_ ? TimePoint::max() : platform_.Now(), decoded);
   for (auto& key : decoded) Enqueue(std::move(key));
@@ -253,6 +254,8 @@ KeyText Console::TakeWaitingKey() {
 // short window, so that the ESC key is reported without delay once the
 // window has passed. Waits one window at most, however long a key grows.
 void Console::WaitOutEscapeWindow() {
+  // Nearly every poll finds nothing pending: it then reads no clock.
+  if (!keys_.empty() || !decoder_.Deadline()) return;
   const TimePoint limit = platform_.Now() + KeyDecoder::EscapeWindow;
   while (keys_.empty()) {
     const auto deadline = decoder_.Deadline();

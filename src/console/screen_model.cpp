@@ -22,6 +22,7 @@ void ScreenModel::Clear() {
   for (auto& row : cells_) row.fill(' ');
   cursor_ = {1, 1};
   wrap_pending_ = false;
+  MarkAllRowsChanged();
   ++clear_count_;
 }
 
@@ -81,14 +82,21 @@ void ScreenModel::AdvanceRow() {
   }
 }
 
+// The cell under the cursor, about to be changed.
 char& ScreenModel::CellAtCursor() {
+  row_revisions_[static_cast<std::size_t>(cursor_.row - 1)] = ++revision_;
   return cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)];
 }
 
 void ScreenModel::ScrollUp() {
   std::move(cells_.begin() + 1, cells_.begin() + TextRows, cells_.begin());
   cells_[TextRows - 1].fill(' ');
+  MarkAllRowsChanged();
   ++scroll_count_;
+}
+
+void ScreenModel::MarkAllRowsChanged() {
+  row_revisions_.fill(++revision_);
 }
 
 }  // namespace grolk

@@ -51,6 +51,9 @@ class ScreenModel {
   // Whether the cursor stands in column 80 after a character written there.
   bool wrap_pending() const { return wrap_pending_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // Changes whenever a cell of `row` changes (a write, an erase, a clear
+  // or a scroll), so that a renderer compares only the rows that may differ.
+  std::uint64_t row_revision(int row) const { return row_revisions_[static_cast<std::size_t>(row - 1)]; }
   // Counters that let a renderer replay clears and scrolls cheaply.
   std::uint64_t clear_count() const { return clear_count_; }
   std::uint64_t scroll_count() const { return scroll_count_; }
@@ -59,11 +62,14 @@ class ScreenModel {
   void ScrollUp();
   void AdvanceRow();
   char& CellAtCursor();
+  void MarkAllRowsChanged();
 
   std::array<std::array<char, Columns>, Rows> cells_{};
   ScreenPosition cursor_;
   bool wrap_pending_ = false;
   bool cursor_visible_ = false;
+  std::array<std::uint64_t, Rows> row_revisions_{};
+  std::uint64_t revision_ = 0;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
 };

@@ -66,6 +66,7 @@ void TerminalRenderer::Invalidate(TerminalSize size) {
   terminal_cursor_.reset();
   cursor_shown_.reset();
   redraw_needed_ = true;
+  rows_compared_ = false;
 }
 
 void TerminalRenderer::UpdateRestore(ScreenPosition cursor) {
@@ -160,6 +161,10 @@ void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string
     // Most frames change one cell: skipping the rows that match what the
     // terminal shows keeps a frame cheap at one character every 300 µs.
     const auto& wanted_row = screen.RowCells(row);
+    const std::uint64_t revision = screen.row_revision(row);
+    std::uint64_t& compared = compared_revisions_[Index(row)];
+    if (rows_compared_ && compared == revision) continue;
+    compared = revision;
     if (std::equal(shown_row.begin(), shown_row.begin() + VisibleColumns(), wanted_row.begin())) continue;
     for (int column = 1; column <= VisibleColumns(); ++column) {
       const char wanted = wanted_row[Index(column)];
@@ -168,6 +173,7 @@ void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string
       AppendCell({row, column}, wanted, out);
     }
   }
+  rows_compared_ = true;
 }
 
 void TerminalRenderer::AppendCell(ScreenPosition position, char cell, std::string& out) {

@@ -28,7 +28,8 @@ class TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalSize size = {});
 
-  // The bytes that bring the terminal from what it shows to `screen`.
+  // The bytes that bring the terminal from what it shows to `screen`, which
+  // is the same model at every call (after Invalidate, any model).
   std::string Render(const ScreenModel& screen);
   // Forgets what the terminal shows (after a resize or a resume); the next
   // Render redraws everything for the new size.
@@ -76,6 +77,10 @@ class TerminalRenderer {
   // What the terminal shows in the model's 80×25 corner; only the visible
   // part of it is ever compared or drawn.
   std::array<Row, ScreenModel::Rows> shown_{};
+  // The model's row revisions that shown_ was last brought up to; rows
+  // whose revision is unchanged match and are not compared again.
+  std::array<std::uint64_t, ScreenModel::Rows> compared_revisions_{};
+  bool rows_compared_ = false;
   // Where the terminal's cursor is; empty when unknown, as after a write
   // into the terminal's last column (terminals differ in where it goes).
   std::optional<ScreenPosition> terminal_cursor_;
