@@ -13,6 +13,9 @@ PreciseSleeper::PreciseSleeper(SystemCalls& calls) : calls_(calls) {
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   TimePoint now = MonotonicNow();
   if (now >= deadline) return SleepOutcome::Reached;
+  if (deadline - now > LongestSpinningSleep) {
+    return calls_.SleepUntil(deadline) == EINTR ? SleepOutcome::Interrupted : SleepOutcome::Reached;
+  }
   const TimePoint wake = deadline - EarlyWake(deadline - now);
   if (wake > now) {
     if (calls_.SleepUntil(wake) == EINTR) return SleepOutcome::Interrupted;

@@ -27,6 +27,9 @@ class PreciseSleeper {
   static constexpr int SpinShareDivisor = 16;
   // ...and never longer than this.
   static constexpr Duration MaxSpin = std::chrono::microseconds{50};
+  // The longest sleep that can spin at all, since the learned lateness never
+  // passes MaxLateness; a longer one only sleeps and learns nothing.
+  static constexpr Duration LongestSpinningSleep = MaxLateness * SpinShareDivisor;
 
   // Sleeps through `calls`, and lowers the process's timer slack so that
   // wake-ups come on time.
