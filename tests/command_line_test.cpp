@@ -71,7 +71,7 @@ TEST(PlainActions, PrintSeedsFromTheClockOnlyWithoutASeed) {
     return TimeOfDay{12, 34, 56, 78};
   };
   std::string first_stanza;
-  for (const std::string& line : std::span(testing::SeededPoem).first(4)) first_stanza += line + "\n";
+  for (const std::string& line : std::span(testing::SeededPoem()).first(4)) first_stanza += line + "\n";
   for (const auto& arguments : {std::vector<std::string>{"-p"},
                                 std::vector<std::string>{"-p", "--seed", "45296.78"}}) {
     std::ostringstream out;

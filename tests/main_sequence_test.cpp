@@ -154,7 +154,7 @@ TEST_P(KnownPoemTest, TheFirstPassRecitesThePoemOfItsSeed) {
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 21U);
   std::vector<std::string> expected = {"Ahem... *clears throat*", ""};
-  expected.insert(expected.end(), testing::SeededPoem.begin(), testing::SeededPoem.end());
+  expected.insert(expected.end(), testing::SeededPoem().begin(), testing::SeededPoem().end());
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.begin() + 16), expected);
   EXPECT_EQ(rows[16].size(), 1U);  // the ninth line, stopped after one character
   ASSERT_EQ(states_at_line_pauses.size(), 8U);

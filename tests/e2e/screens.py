@@ -25,18 +25,9 @@ FAREWELL = [
 ]
 
 # The poem of the clock reading 12:34:56.78 (--seed 45296.78) on the first
-# pass: stanzas of 4, 3 and 1 lines, then the start of a stanza of 6.
+# pass: stanzas of 4, 3 and 1 lines, then the start of a stanza of 6; the
+# in-process tests read the same file.
 SEEDED_SECONDS = "45296.78"
-SEEDED_POEM = [
-    "A turbine of grimy vortex dilates oddly.",
-    "Sable panegyric, pustular parapet, and sings the umbel.",
-    "Brooding obliquity clutches so mephitic billow.",
-    "The pustular umbra crenellates slowly, oscillates the billow.",
-    "",
-    "Gossamer obliquity writhes while pustular slogan.",
-    "The clammy canticle exults the tumescent billow.",
-    "The slimy nozzle languishes solemnly, encrusts the hammock.",
-    "",
-    "The clog of cackling cantanker percolates reluctantly.",
-    "",
-]
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                       "seeded_poem.txt")) as poem_file:
+    SEEDED_POEM = poem_file.read().split("\n")[:-1]
