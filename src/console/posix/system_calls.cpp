@@ -2,6 +2,9 @@
 #include "console/posix/system_calls.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +18,30 @@ ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
   return write(fd, bytes, size);
 }
 
+int SystemCalls::Open(const char* path, int flags) {
+  return open(path, flags);
+}
+
+int SystemCalls::Close(int fd) {
+  return close(fd);
+}
+
+int SystemCalls::GetFileStatus(int fd, struct stat& status) {
+  return fstat(fd, &status);
+}
+
+int SystemCalls::IsTerminal(int fd) {
+  return isatty(fd);
+}
+
+int SystemCalls::TerminalName(int fd, char* name, std::size_t size) {
+  return ttyname_r(fd, name, size);
+}
+
+int SystemCalls::GetTerminalSettings(int fd, termios& settings) {
+  return tcgetattr(fd, &settings);
+}
+
 int SystemCalls::SetTerminalSettings(int fd, const termios& settings) {
   return tcsetattr(fd, TCSANOW, &settings);
 }
@@ -25,6 +52,31 @@ int SystemCalls::GetStatusFlags(int fd) {
 
 int SystemCalls::SetStatusFlags(int fd, int flags) {
   return fcntl(fd, F_SETFL, flags);
+}
+
+int SystemCalls::GetDescriptorFlags(int fd) {
+  return fcntl(fd, F_GETFD);
+}
+
+int SystemCalls::GetWindowSize(int fd, winsize& size) {
+  return ioctl(fd, TIOCGWINSZ, &size);
+}
+
+int SystemCalls::SetSignalAction(int signal, const struct sigaction* action,
+                                 struct sigaction* previous) {
+  return sigaction(signal, action, previous);
+}
+
+int SystemCalls::SetSignalMask(int how, const sigset_t* set, sigset_t* previous) {
+  return sigprocmask(how, set, previous);
+}
+
+int SystemCalls::Raise(int signal) {
+  return raise(signal);
+}
+
+TimePoint SystemCalls::Now() {
+  return MonotonicNow();
 }
 
 SystemCalls& HostSystemCalls() {

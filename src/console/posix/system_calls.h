@@ -2,6 +2,9 @@
 // interrupted, fail part-way or differ between systems, behind one class.
 #pragma once
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -42,11 +45,35 @@ class SystemCalls {
 
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   virtual ssize_t Write(int fd, const void* bytes, std::size_t size);
+  // open, with the mode 0 (the layer opens, never creates).
+  virtual int Open(const char* path, int flags);
+  virtual int Close(int fd);
+  // fstat.
+  virtual int GetFileStatus(int fd, struct stat& status);
+  // isatty: 1 for a terminal, 0 otherwise (errno tells why).
+  virtual int IsTerminal(int fd);
+  // ttyname_r: 0, or the error number.
+  virtual int TerminalName(int fd, char* name, std::size_t size);
+  // tcgetattr.
+  virtual int GetTerminalSettings(int fd, termios& settings);
   // tcsetattr with TCSANOW: never waits for output to drain.
   virtual int SetTerminalSettings(int fd, const termios& settings);
   // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
   virtual int GetStatusFlags(int fd);
   virtual int SetStatusFlags(int fd, int flags);
+  // fcntl F_GETFD: the descriptor flags; -1 with EBADF for a closed one.
+  virtual int GetDescriptorFlags(int fd);
+  // ioctl TIOCGWINSZ: the terminal's size.
+  virtual int GetWindowSize(int fd, winsize& size);
+  // sigaction.
+  virtual int SetSignalAction(int signal, const struct sigaction* action,
+                              struct sigaction* previous);
+  // sigprocmask.
+  virtual int SetSignalMask(int how, const sigset_t* set, sigset_t* previous);
+  // raise.
+  virtual int Raise(int signal);
+  // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
+  virtual TimePoint Now();
   // Waits until an entry is ready or `timeout_milliseconds` pass (-1 for
   // no limit); returns the number of ready entries, 0 on timeout, -1 on
   // failure (EINTR when a signal handler ran).
