@@ -87,10 +87,10 @@ TEST(WriteAllTest, ResumesWhatCanGoOnAndStopsWhatCannot) {
 TEST(WriteAllTest, AFullDescriptorGivesUpAtTheDeadline) {
   const Pipe pipe;
   pipe.Fill();
-  const TimePoint deadline = MonotonicNow() + std::chrono::milliseconds{20};
+  const TimePoint deadline = HostSystemCalls().Now() + std::chrono::milliseconds{20};
   EXPECT_EQ(WriteAll(HostSystemCalls(), pipe.write_fd, "x", {.wake_fd = -1, .on_signal = {}, .deadline = deadline}),
             WriteOutcome::TimedOut);
-  EXPECT_GE(MonotonicNow(), deadline);
+  EXPECT_GE(HostSystemCalls().Now(), deadline);
 }
 
 TEST(WriteAllTest, ASignalWakesAWriteThatCannotGoOn) {
@@ -144,9 +144,9 @@ TEST(SystemCallsTest, TheWakePipeIsNonBlockingAndClosedOnExec) {
 
 TEST(SystemCallsTest, SleepUntilNeverReturnsBeforeItsDeadline) {
   for (const auto wait : {std::chrono::microseconds{300}, std::chrono::microseconds{2000}}) {
-    const TimePoint deadline = MonotonicNow() + wait;
+    const TimePoint deadline = HostSystemCalls().Now() + wait;
     EXPECT_EQ(HostSystemCalls().SleepUntil(deadline), 0);
-    EXPECT_GE(MonotonicNow(), deadline);
+    EXPECT_GE(HostSystemCalls().Now(), deadline);
   }
 }
 

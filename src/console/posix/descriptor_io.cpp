@@ -40,7 +40,7 @@ bool DeadlinePassed(const WriteWaiting& waiting, TimePoint now) {
 std::optional<WriteOutcome> WaitUntilWritable(SystemCalls& calls, int fd,
                                               const WriteWaiting& waiting) {
   for (;;) {
-    const TimePoint now = MonotonicNow();
+    const TimePoint now = calls.Now();
     if (DeadlinePassed(waiting, now)) return WriteOutcome::TimedOut;
     std::array<WaitEntry, 2> entries{{{fd, WaitEntry::Interest::Writing},
                                       {waiting.wake_fd, WaitEntry::Interest::Reading}}};
@@ -69,7 +69,7 @@ WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
     switch (ClassifyFailure(errno)) {
       case Failure::Interrupted:
         if (waiting.on_signal) waiting.on_signal();
-        if (DeadlinePassed(waiting, MonotonicNow())) return WriteOutcome::TimedOut;
+        if (DeadlinePassed(waiting, calls.Now())) return WriteOutcome::TimedOut;
         break;
       case Failure::WouldBlock:
         if (const auto outcome = WaitUntilWritable(calls, fd, waiting)) return *outcome;

@@ -67,7 +67,7 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
 int SystemCalls::SleepUntil(TimePoint deadline) {
   // A relative sleep may end a little early when the process was held up
   // between reading the clock and sleeping: step again until the deadline.
-  for (TimePoint now = MonotonicNow(); now < deadline; now = MonotonicNow()) {
+  for (TimePoint now = Now(); now < deadline; now = Now()) {
     const timespec step = AsTimespec(deadline - now);
     if (nanosleep(&step, nullptr) != 0 && errno == EINTR) return EINTR;
   }

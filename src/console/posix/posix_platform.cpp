@@ -51,7 +51,7 @@ class PosixPlatform final : public Platform {
   void Bell() override;
   InputRead ReadAvailable() override;
   void WaitForInput(std::optional<TimePoint> deadline) override;
-  TimePoint Now() override { return MonotonicNow(); }
+  TimePoint Now() override { return calls_.Now(); }
   void SleepUntil(TimePoint deadline) override;
   TimeOfDay LocalTimeOfDay() override;
 
@@ -174,13 +174,13 @@ void PosixPlatform::SleepUntil(TimePoint deadline) {
 }
 
 TimeOfDay PosixPlatform::LocalTimeOfDay() {
-  return ReadLocalTimeOfDay();
+  return ReadLocalTimeOfDay(calls_);
 }
 
 void PosixPlatform::Restore() {
   signals_.DisarmFatalRestore();
   // Even from the background: a way out must never stop instead.
-  const TerminalStopsHeld stops_held;
+  const TerminalStopsHeld stops_held(calls_);
   if (drawn_ && !output_gone_) {
     drawn_ = false;
     // Signals wait: the program is on its way out already.
@@ -297,7 +297,7 @@ void ReportFailure(SystemCalls& calls, const char* what) {
   NonBlockingOutput error_flags(calls, STDERR_FILENO);
   error_flags.Take();
   WriteAll(calls, STDERR_FILENO, message,
-           {.wake_fd = -1, .on_signal = {}, .deadline = MonotonicNow() + FinalWriteTime});
+           {.wake_fd = -1, .on_signal = {}, .deadline = calls.Now() + FinalWriteTime});
   error_flags.Restore();
 }
 
@@ -321,7 +321,7 @@ int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
     return exit.status;
   } catch (const SignalEnd& end) {
     platform.Restore();
-    EndBySignal(end.signal);
+    EndBySignal(calls, end.signal);
   } catch (const std::exception& error) {
     platform.Restore();
     ReportFailure(calls, error.what());

@@ -11,7 +11,7 @@ PreciseSleeper::PreciseSleeper(SystemCalls& calls) : calls_(calls) {
 }
 
 SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
-  TimePoint now = MonotonicNow();
+  TimePoint now = calls_.Now();
   if (now >= deadline) return SleepOutcome::Reached;
   if (deadline - now > LongestSpinningSleep) {
     return calls_.SleepUntil(deadline) == EINTR ? SleepOutcome::Interrupted : SleepOutcome::Reached;
@@ -19,10 +19,10 @@ SleepOutcome PreciseSleeper::SleepUntil(TimePoint deadline) {
   const TimePoint wake = deadline - EarlyWake(deadline - now);
   if (wake > now) {
     if (calls_.SleepUntil(wake) == EINTR) return SleepOutcome::Interrupted;
-    now = MonotonicNow();
+    now = calls_.Now();
     LearnLateness(now - wake);
   }
-  while (now < deadline) now = MonotonicNow();
+  while (now < deadline) now = calls_.Now();
   return SleepOutcome::Reached;
 }
 

@@ -71,24 +71,33 @@ int SystemCalls::SetSignalMask(int how, const sigset_t* set, sigset_t* previous)
   return sigprocmask(how, set, previous);
 }
 
+int SystemCalls::SetAlternateStack(const stack_t& stack) {
+  return sigaltstack(&stack, nullptr);
+}
+
 int SystemCalls::Raise(int signal) {
   return raise(signal);
 }
 
+void SystemCalls::ExitNow(int status) {
+  _exit(status);
+}
+
 TimePoint SystemCalls::Now() {
-  return MonotonicNow();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+      std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
+}
+
+int SystemCalls::LocalTime(timespec& now, tm& local) {
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  return localtime_r(&now.tv_sec, &local) != nullptr ? 0 : -1;
 }
 
 SystemCalls& HostSystemCalls() {
   static SystemCalls calls;
   return calls;
-}
-
-TimePoint MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-      std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
 }
 
 timespec AsTimespec(Duration duration) {

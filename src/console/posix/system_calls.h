@@ -70,10 +70,18 @@ class SystemCalls {
                               struct sigaction* previous);
   // sigprocmask.
   virtual int SetSignalMask(int how, const sigset_t* set, sigset_t* previous);
+  // sigaltstack: the stack signal handlers marked SA_ONSTACK run on.
+  virtual int SetAlternateStack(const stack_t& stack);
   // raise.
   virtual int Raise(int signal);
+  // _exit: ends the process at once, running nothing of its own.
+  [[noreturn]] virtual void ExitNow(int status);
   // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
   virtual TimePoint Now();
+  // clock_gettime on the real-time clock into `now`, then localtime_r into
+  // `local`: 0, or -1 when either failed. The one call here that is not
+  // async-signal-safe (the time zone may be read).
+  virtual int LocalTime(timespec& now, tm& local);
   // Waits until an entry is ready or `timeout_milliseconds` pass (-1 for
   // no limit); returns the number of ready entries, 0 on timeout, -1 on
   // failure (EINTR when a signal handler ran).
@@ -90,9 +98,6 @@ class SystemCalls {
 
 // The calls of this system, for the real program.
 SystemCalls& HostSystemCalls();
-
-// The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
-TimePoint MonotonicNow();
 
 // A duration (or a moment's time since the clock's epoch) as the timespec
 // that sleeping calls take.
