@@ -121,16 +121,16 @@ TEST(WaitTest, ReportsReadableWritableAndTimeout) {
   const Pipe pipe;
   std::array<WaitEntry, 2> entries{{{pipe.read_fd, WaitEntry::Interest::Reading},
                                     {pipe.write_fd, WaitEntry::Interest::Writing}}};
-  EXPECT_EQ(HostSystemCalls().Wait(entries, 0), 1);
+  EXPECT_EQ(HostSystemCalls().Wait(entries, Duration{0}), 1);
   EXPECT_FALSE(entries[0].ready);
   EXPECT_TRUE(entries[1].ready);
   ASSERT_EQ(write(pipe.write_fd, "a", 1), 1);
-  EXPECT_EQ(HostSystemCalls().Wait(entries, 0), 2);
+  EXPECT_EQ(HostSystemCalls().Wait(entries, Duration{0}), 2);
   EXPECT_TRUE(entries[0].ready);
   pipe.Fill();
   std::array<WaitEntry, 2> idle{{{-1, WaitEntry::Interest::Reading},
                                  {pipe.write_fd, WaitEntry::Interest::Writing}}};
-  EXPECT_EQ(HostSystemCalls().Wait(idle, 10), 0);
+  EXPECT_EQ(HostSystemCalls().Wait(idle, std::chrono::milliseconds{10}), 0);
   EXPECT_FALSE(idle[1].ready);
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 
 namespace grolk {
 
@@ -118,11 +117,9 @@ bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings) {
   }
 }
 
-int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now) {
-  if (!deadline) return -1;
-  if (*deadline <= now) return 0;
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-  return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
+std::optional<Duration> WaitTimeout(std::optional<TimePoint> deadline, TimePoint now) {
+  if (!deadline) return std::nullopt;
+  return std::max(*deadline - now, Duration{0});
 }
 
 void OpenClosedStandardDescriptors() {

@@ -65,9 +65,8 @@ void Drain(SystemCalls& calls, int fd);
 // when it failed.
 bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings);
 
-// The wait timeout that waits until `deadline` and never wakes before it:
-// whole milliseconds, rounded up; -1 without a deadline.
-int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now);
+// The wait timeout that waits until `deadline`: none without a deadline.
+std::optional<Duration> WaitTimeout(std::optional<TimePoint> deadline, TimePoint now);
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // no descriptor the program opens later is taken for the keyboard or the

@@ -16,7 +16,7 @@
 
 #include "console/posix/descriptor_io.h"
 #include "console/posix/local_clock.h"
-#include "console/posix/precise_sleep.h"
+#include "console/posix/deadline_wait.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_mode.h"
 #include "console/terminal_renderer.h"
@@ -83,7 +83,7 @@ class PosixPlatform final : public Platform {
   OutputKind output_kind_;
   TerminalRenderer renderer_;
   SignalRelay signals_;
-  PreciseSleeper sleeper_;
+  DeadlineWait deadline_wait_;
   // The model last shown, redrawn in full after a resize or a resume; the
   // console that owns it outlives the platform's use of it.
   const ScreenModel* shown_screen_ = nullptr;
@@ -105,7 +105,7 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
       output_kind_(isatty(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
       renderer_(output_kind_ == OutputKind::Screen ? QuerySize(output_fd) : TerminalSize{}),
       signals_(calls),
-      sleeper_(calls) {
+      deadline_wait_(calls) {
   // A closed output is reported by write() as EPIPE and ends the program
   // quietly.
   std::signal(SIGPIPE, SIG_IGN);
@@ -130,7 +130,7 @@ InputRead PosixPlatform::ReadAvailable() {
   ActOnSignals();
   if (input_ended_) return {{}, true};
   std::array<WaitEntry, 1> entry{{{input_fd_, WaitEntry::Interest::Reading}}};
-  if (calls_.Wait(entry, 0) <= 0 || !entry[0].ready) return {};
+  if (calls_.Wait(entry, Duration{0}) <= 0 || !entry[0].ready) return {};
   if (IsHangUp(entry[0])) EndForLostTerminal();
   ReadResult result = ReadOnce(calls_, input_fd_);
   switch (result.status) {
@@ -170,7 +170,18 @@ void PosixPlatform::SleepUntil(TimePoint deadline) {
   // A signal interrupts the sleep to be acted on; the deadline stays the
   // same, so a resize or a stop does not change the pacing.
   ActOnSignals();
-  while (sleeper_.SleepUntil(deadline) == SleepOutcome::Interrupted) ActOnSignals();
+  for (;;) {
+    switch (deadline_wait_.WaitUntil({}, deadline)) {
+      case WaitOutcome::Reached:
+        return;
+      case WaitOutcome::Ready:
+      case WaitOutcome::Interrupted:
+        ActOnSignals();
+        break;
+      case WaitOutcome::Failed:
+        throw std::system_error(errno, std::generic_category(), "wait");
+    }
+  }
 }
 
 TimeOfDay PosixPlatform::LocalTimeOfDay() {

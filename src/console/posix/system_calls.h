@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "console/clock_types.h"
@@ -36,8 +37,8 @@ struct WaitEntry {
 // async-signal-safe, so that a fatal-signal handler can use them too.
 //
 // Two builds of the waiting, pipe and sleeping calls exist: one with the
-// Linux calls (poll, pipe2, clock_nanosleep to an absolute deadline, timer
-// slack) and a portable one with POSIX.1-2008 calls only (select, pipe with
+// Linux calls (ppoll, pipe2, clock_nanosleep to an absolute deadline, timer
+// slack) and a portable one with POSIX.1-2008 calls only (pselect, pipe with
 // fcntl, nanosleep steps); the configure step picks one.
 class SystemCalls {
  public:
@@ -74,22 +75,26 @@ class SystemCalls {
   virtual int SetAlternateStack(const stack_t& stack);
   // raise.
   virtual int Raise(int signal);
-  // _exit: ends the process at once, running nothing of its own.
-  [[noreturn]] virtual void ExitNow(int status);
+  // _exit: ends the process at once, running nothing of its own. Not
+  // virtual: a fault cannot be injected into the end of the process.
+  [[noreturn]] void ExitNow(int status);
   // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
   virtual TimePoint Now();
   // clock_gettime on the real-time clock into `now`, then localtime_r into
   // `local`: 0, or -1 when either failed. The one call here that is not
   // async-signal-safe (the time zone may be read).
   virtual int LocalTime(timespec& now, tm& local);
-  // Waits until an entry is ready or `timeout_milliseconds` pass (-1 for
-  // no limit); returns the number of ready entries, 0 on timeout, -1 on
-  // failure (EINTR when a signal handler ran).
-  virtual int Wait(std::span<WaitEntry> entries, int timeout_milliseconds);
+  // Waits until an entry is ready or `timeout` passes (none: no limit; a
+  // negative one is zero), to the nanosecond; returns the number of ready
+  // entries, 0 on timeout, -1 on failure (EINTR when a signal handler ran).
+  // Entries with a negative descriptor are skipped: with none, a relative
+  // sleep.
+  virtual int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
-  // Sleeps until `deadline` on the monotonic clock; returns 0 once it has
-  // come, EINTR when a signal handler ran first.
+  // Sleeps until `deadline` on the monotonic clock; returns 0 once the
+  // sleep has ended, EINTR when a signal handler ran first, another error
+  // number when the sleep failed.
   virtual int SleepUntil(TimePoint deadline);
   // Asks the system to wake sleepers on time rather than batch wake-ups;
   // does nothing where it cannot.
