@@ -65,9 +65,9 @@ TEST(WriteAllTest, ResumesWhatCanGoOnAndStopsWhatCannot) {
        WriteOutcome::Written,
        text,
        1},
-      {"gone after a short write", {{1, WriteFault::Short}, {2, WriteFault::Gone}},
-       WriteOutcome::Gone, "h"},
-      {"a write of 0", {{1, WriteFault::WroteNothing}}, WriteOutcome::Gone, ""},
+      {"gone after a short write", {{1, WriteFault::Short}, {2, WriteFault::Lost}},
+       WriteOutcome::Lost, "h"},
+      {"a write of 0", {{1, WriteFault::WroteNothing}}, WriteOutcome::Lost, ""},
       {"another failure", {{1, WriteFault::NoSpace}}, WriteOutcome::Failed, ""},
   };
   for (const WriteCase& row : cases) {
