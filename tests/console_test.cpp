@@ -187,6 +187,37 @@ TEST_F(ConsoleTest, SecondsSinceMidnightKeepsHundredthsInSinglePrecision) {
   EXPECT_EQ(console_.SecondsSinceMidnight(), 0.0F);
 }
 
+// The scripted terminal loses its screen on the resume; the bytes drawn
+// after it must show the model again (checked after every operation).
+TEST_F(ConsoleTest, AResumeDuringADelayRedrawsTheWholeScreen) {
+  console_.WriteLine("first");
+  console_.WriteText("sec");
+  platform_.ResumeAfter(5ms);
+  console_.WaitFor(10ms);
+  EXPECT_EQ(platform_.terminal().At(1, 1), 'f');
+  console_.WriteText("ond");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(platform_.Elapsed(), 10ms);
+}
+
+TEST_F(ConsoleTest, KeysArrivingDuringADelayAreTakenInWithTheirArrivalTimes) {
+  platform_.TypeAfter(1ms, "");
+  platform_.TypeAfter(61ms, "R");
+  console_.WaitFor(180ms);
+  EXPECT_EQ(console_.PollKey(), "\x1b");
+  EXPECT_EQ(console_.PollKey(), "R");
+}
+
+TEST(ConsolePlainText, WritesEachOperationsTextAndNoEscapeSequence) {
+  testing::ScriptedConsole scripted(OutputKind::PlainText);
+  scripted.platform.Type("12\x7f" "3\r");
+  scripted.console.ClearScreen();
+  scripted.console.WriteText("a");
+  EXPECT_EQ(scripted.console.ReadNumber(), 13.0F);
+  EXPECT_EQ(scripted.platform.plain_text(), "a? 12\b \b3\n");
+  EXPECT_EQ(scripted.platform.hand_back(), "");
+}
+
 TEST_F(ConsoleTest, ExitProgramEndsWithStatusZeroAndLeavesTheScreen) {
   console_.WriteLine("poem");
   EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ExitProgram(); }), 0);
