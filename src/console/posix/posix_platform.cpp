@@ -210,7 +210,7 @@ void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
   output_flags_.Take();
   signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_fd_ : -1, input_mode_.saved(),
-                           output_fd_, output_flags_.saved_flags());
+                           output_fd_);
 }
 
 // Acts on the signals received since the last look.
