@@ -1,11 +1,22 @@
 // The signal relay never loses a signal and never leaves its wake-up pipe
-// readable with nothing pending, wherever a signal lands.
+// readable with nothing pending, wherever a signal lands; it keeps the order
+// of stops and continues, and cuts a stalled write short.
 #include "console/posix/signal_relay.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "faulty_system_calls.h"
 
@@ -50,6 +61,107 @@ TEST(SignalRelayTest, NotesEachKindOfSignal) {
   EXPECT_EQ(pending.terminate, SIGUSR1);
   EXPECT_FALSE(relay.AnyPending());
   EXPECT_FALSE(Readable(relay.wake_fd()));
+}
+
+bool StopRequestsIgnored() {
+  struct sigaction current {};
+  return sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+struct StopOrderCase {
+  const char* name;
+  std::vector<int> signals;
+  bool suspend;
+  bool resumed;
+};
+
+TEST(SignalRelayTest, AContinueCancelsTheStopRequestsBeforeItAndOnlyThose) {
+  if (StopRequestsIgnored()) GTEST_SKIP() << "stop requests are ignored here";
+  const StopOrderCase cases[] = {
+      {"stop", {SIGTSTP}, true, false},
+      {"stop, continue", {SIGTSTP, SIGCONT}, false, true},
+      {"continue, stop", {SIGCONT, SIGTSTP}, true, true},
+      {"stop, continue, stop", {SIGTSTP, SIGCONT, SIGTSTP}, true, true},
+      {"stop, stop, continue", {SIGTSTP, SIGTSTP, SIGCONT}, false, true},
+  };
+  SignalRelay relay(HostSystemCalls());
+  for (const StopOrderCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const int signal : row.signals) raise(signal);
+    const PendingSignals pending = relay.Take();
+    EXPECT_EQ(pending.suspend, row.suspend);
+    EXPECT_EQ(pending.resumed, row.resumed);
+  }
+}
+
+// What a child process did when it acted on a stop request.
+enum class ChildEnd { Exited, Stopped, Failed };
+
+// In a child of its own process group (so that the system does not discard
+// its stop), takes a stop request, then `continued_before` a SIGCONT, then
+// stops as the program does. The parent continues a stopped child.
+ChildEnd ActOnStopRequest(bool continued_before) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    SignalRelay relay(HostSystemCalls());
+    raise(SIGTSTP);
+    const bool suspend = relay.Take().suspend;
+    if (continued_before) raise(SIGCONT);
+    relay.StopProcess();
+    _exit(suspend ? 0 : 1);
+  }
+  if (child < 0) return ChildEnd::Failed;
+  int status = 0;
+  ChildEnd end = ChildEnd::Exited;
+  if (waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)) {
+    end = ChildEnd::Stopped;
+    kill(child, SIGCONT);
+    waitpid(child, &status, 0);
+  }
+  const bool exited_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return exited_well ? end : ChildEnd::Failed;
+}
+
+TEST(SignalRelayTest, AStopRequestCancelledBeforeTheStopDoesNotStopTheProcess) {
+  if (StopRequestsIgnored()) GTEST_SKIP() << "stop requests are ignored here";
+  EXPECT_EQ(ActOnStopRequest(false), ChildEnd::Stopped);
+  EXPECT_EQ(ActOnStopRequest(true), ChildEnd::Exited);
+}
+
+TEST(SignalRelayTest, ASignalCutsAStalledBlockingWriteShort) {
+  std::array<int, 2> fds{};
+  ASSERT_EQ(pipe(fds.data()), 0);
+  // Full, then blocking: the next write waits for a reader that never reads.
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (write(fds[1], block.data(), block.size()) > 0) {
+  }
+  fcntl(fds[1], F_SETFL, 0);
+  SignalRelay relay(HostSystemCalls());
+  const pthread_t writer = pthread_self();
+  std::atomic<bool> done{false};
+  std::thread resizer([&] {
+    for (int round = 0; !done.load(); ++round) {
+      pthread_kill(writer, SIGWINCH);
+      std::this_thread::sleep_for(std::chrono::milliseconds{5});
+      // A write the signals did not cut short is let through after a
+      // second, so that the test fails rather than hangs.
+      std::array<char, 4096> room{};
+      if (round == 200) {
+        EXPECT_GT(read(fds[0], room.data(), room.size()), 0);
+      }
+    }
+  });
+  const ssize_t written = write(fds[1], "x", 1);
+  const int error = errno;
+  done.store(true);
+  resizer.join();
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(error, EINTR);
+  EXPECT_TRUE(relay.Take().resized);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

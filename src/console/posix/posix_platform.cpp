@@ -177,7 +177,7 @@ void PosixPlatform::HandBack() {
 void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
   signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_.fd() : -1, input_mode_.saved(),
-                           output_.fd(), -1);
+                           output_.fd());
 }
 
 // Acts on the signals received since the last look; what the console must

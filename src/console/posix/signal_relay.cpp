@@ -47,10 +47,14 @@ void ForEachEndingSignal(Action action) {
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "signal handlers need lock-free flags");
 
+// Stop requests and continues, in one word so that their order is kept: a
+// continue cancels a stop request noted before it, and a stop request
+// after a continue stands.
+enum StopState : int { StopRequested = 1, Continued = 2 };
+
 // What the handlers have noted; read and cleared by SignalRelay::Take.
 std::atomic<int> terminate_signal{0};
-std::atomic<bool> suspend_requested{false};
-std::atomic<bool> resumed{false};
+std::atomic<int> stop_state{0};
 std::atomic<bool> resized{false};
 std::atomic<bool> any_pending{false};
 int wake_write_fd = -1;
@@ -65,7 +69,6 @@ struct FatalRestore {
   int terminal_fd = -1;
   termios settings{};
   int output_fd = -1;
-  int output_flags = -1;
   std::array<std::array<char, Capacity>, 2> bytes{};
   std::array<std::size_t, 2> sizes{};
   std::atomic<int> active{0};
@@ -91,10 +94,10 @@ void NoteSignal(int signal) {
   const int saved_errno = errno;
   switch (signal) {
     case SIGTSTP:
-      suspend_requested.store(true);
+      stop_state.fetch_or(StopRequested);
       break;
     case SIGCONT:
-      resumed.store(true);
+      stop_state.store(Continued);
       break;
     case SIGWINCH:
       resized.store(true);
@@ -112,8 +115,8 @@ void NoteSignal(int signal) {
   errno = saved_errno;
 }
 
-// Async-signal-safe: writes the prepared bytes, puts the saved settings and
-// the output's flags back, once, in bounded time.
+// Async-signal-safe: writes the prepared bytes and puts the saved settings
+// back, once, in bounded time.
 void RunFatalRestore() {
   if (!fatal_restore.armed.exchange(false)) return;
   const auto active = static_cast<std::size_t>(fatal_restore.active.load());
@@ -122,9 +125,6 @@ void RunFatalRestore() {
            {.wake_fd = -1, .on_signal = {}, .deadline = handler_calls->Now() + FinalWriteTime});
   if (fatal_restore.terminal_fd >= 0) {
     SetTerminalSettings(*handler_calls, fatal_restore.terminal_fd, fatal_restore.settings);
-  }
-  if (fatal_restore.output_flags != -1) {
-    handler_calls->SetStatusFlags(fatal_restore.output_fd, fatal_restore.output_flags);
   }
 }
 
@@ -142,8 +142,8 @@ void Install(SystemCalls& calls, int signal, void (*handler)(int), int flags) {
   sigemptyset(&action.sa_mask);
   // A crash hands the terminal back even from the background.
   if (handler == OnFatalSignal) sigaddset(&action.sa_mask, SIGTTOU);
-  // No SA_RESTART: a signal interrupts a sleep or a wait, so that the
-  // program acts on it at once.
+  // No SA_RESTART: a signal interrupts a sleep, a wait or a blocking write
+  // that has stalled, so that the program acts on it at once.
   action.sa_flags = flags;
   struct sigaction previous {};
   if (calls.SetSignalAction(signal, &action, &previous) == 0) {
@@ -168,8 +168,7 @@ void SetDefaultAction(SystemCalls& calls, int signal) {
 SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
   // Nothing a relay before this one noted is pending for this one.
   terminate_signal.store(0);
-  suspend_requested.store(false);
-  resumed.store(false);
+  stop_state.store(0);
   resized.store(false);
   any_pending.store(false);
   handler_calls = &calls;
@@ -223,8 +222,9 @@ PendingSignals SignalRelay::Take() {
   DrainWakePipe();
   PendingSignals pending;
   pending.terminate = terminate_signal.load();
-  pending.suspend = suspend_requested.exchange(false);
-  pending.resumed = resumed.exchange(false);
+  const int stops = stop_state.exchange(0);
+  pending.suspend = (stops & StopRequested) != 0;
+  pending.resumed = (stops & Continued) != 0;
   pending.resized = resized.exchange(false);
   return pending;
 }
@@ -237,20 +237,21 @@ void SignalRelay::StopProcess() {
   struct sigaction ours {};
   calls_.SetSignalAction(SIGTSTP, nullptr, &ours);
   SetDefaultAction(calls_, SIGTSTP);
-  // The process stops inside raise() and carries on here once continued.
-  calls_.Raise(SIGTSTP);
+  // A continue noted since the stop request was taken has cancelled it.
+  // Otherwise the process stops inside raise() and carries on here once
+  // continued.
+  if ((stop_state.load() & Continued) == 0) calls_.Raise(SIGTSTP);
   calls_.SetSignalAction(SIGTSTP, &ours, nullptr);
-  // The caller takes the terminal back and redraws for this continue.
-  resumed.store(false);
+  // The caller takes the terminal back and redraws for this continue; a
+  // stop request noted after it stands.
+  stop_state.fetch_and(~Continued);
 }
 
-void SignalRelay::ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd,
-                                  int output_flags) {
+void SignalRelay::ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd) {
   fatal_restore.armed.store(false);
   fatal_restore.terminal_fd = terminal_fd;
   fatal_restore.settings = settings;
   fatal_restore.output_fd = output_fd;
-  fatal_restore.output_flags = output_flags;
   fatal_restore.armed.store(true);
 }
 

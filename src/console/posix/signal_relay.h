@@ -22,7 +22,8 @@ struct PendingSignals {
   // The first signal whose default action ends the process (SIGINT,
   // SIGTERM, SIGHUP, SIGUSR1, a real-time signal, ...); 0 for none.
   int terminate = 0;
-  bool suspend = false;  // SIGTSTP
+  // SIGTSTP, unless a SIGCONT came after it.
+  bool suspend = false;
   bool resumed = false;  // SIGCONT
   bool resized = false;  // SIGWINCH
 };
@@ -31,9 +32,11 @@ struct PendingSignals {
 // signal and write a byte to a pipe, so that a wait on the pipe wakes up;
 // the program acts on the signals later, outside the handlers. The one
 // exception is a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT):
-// its handler hands the terminal back with bytes, settings and flags
-// prepared in advance, then lets the signal end the process. Handlers are
-// process-wide, so there is one relay at a time.
+// its handler hands the terminal back with bytes and settings prepared in
+// advance, then lets the signal end the process. No handler restarts the
+// call it interrupts, so that a signal cuts short a blocking write to a
+// terminal that has stopped reading. Handlers are process-wide, so there is
+// one relay at a time.
 class SignalRelay {
  public:
   // Installs the handlers (a signal ignored by the parent stays ignored,
@@ -59,14 +62,16 @@ class SignalRelay {
   void DrainWakePipe();
 
   // Stops the process as SIGTSTP would have, and returns once it has been
-  // continued (at once if the system discards the stop). The SIGCONT that
+  // continued (at once if the system discards the stop, or if a SIGCONT
+  // since the stop request was taken has cancelled it). The SIGCONT that
   // continues it is taken here.
   void StopProcess();
 
-  // Prepares the fatal-signal handler to restore `settings` on the terminal
-  // `terminal_fd` (-1 for none), to write restore bytes to `output_fd` and
-  // then to give it back its status flags `output_flags` (-1 for none).
-  void ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd, int output_flags);
+  // Prepares the fatal-signal handler to write the restore bytes to
+  // `output_fd` (giving up on one that stays full) and then to restore
+  // `settings` on the terminal `terminal_fd` (-1 for none). It changes no
+  // descriptor's flags.
+  void ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd);
   // The bytes the fatal-signal handler writes; longer ones are not sent.
   void SetFatalRestoreBytes(std::string_view bytes);
   // The terminal has been handed back: a fatal signal has nothing to undo.

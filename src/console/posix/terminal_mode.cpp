@@ -18,8 +18,10 @@ termios RawFrom(termios settings, RawOutput output) {
   if (output == RawOutput::Unprocessed) settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   settings.c_cflag |= CS8;
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  // A read after a wait takes what is waiting and never blocks.
-  settings.c_cc[VMIN] = 0;
+  // A read waits for one byte at least, as a shell expects: raw settings
+  // left behind by a killed program must not read as end-of-file. The
+  // program itself reads only what a wait has found waiting.
+  settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   return settings;
 }

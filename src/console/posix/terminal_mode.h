@@ -21,8 +21,9 @@ class TerminalMode {
   const termios& saved() const { return saved_; }
   // Raw mode from the saved settings, whatever the terminal's settings are
   // now (a shell may have reset them while the program was stopped): no
-  // echo, no line editing, no signal keys, no flow control; reads return at
-  // once with what is waiting. Output processing goes too, but only when
+  // echo, no line editing, no signal keys, no flow control; a read waits
+  // for one byte (VMIN 1, VTIME 0), so the program reads only after a wait
+  // has found bytes waiting. Output processing goes too, but only when
   // the program's screen is this terminal: output that reaches it another
   // way (through a pipe and another program) keeps its line ends.
   void EnterRaw();
