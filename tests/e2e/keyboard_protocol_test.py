@@ -106,6 +106,12 @@ class FootWaysOutTest(shell_test.ShellTestCase):
         self.shell.wait_for_text("Terminated")
         self.assertEqual(self.flags(), "0")
 
+    def test_after_a_fatal_signal(self):
+        self.start_recital()
+        os.kill(self.shell.job_pid(), signal.SIGSEGV)
+        self.shell.wait_for_text("Segmentation fault")
+        self.assertEqual(self.flags(), "0")
+
     def test_while_stopped_and_after_fg(self):
         self.start_recital()
         os.kill(self.shell.job_pid(), signal.SIGTSTP)
