@@ -100,17 +100,14 @@ class FootWaysOutTest(shell_test.ShellTestCase):
         self.end_at_the_farewell()
         self.assertEqual(self.flags(), "0")
 
-    def test_after_sigterm(self):
-        self.start_recital()
-        os.kill(self.shell.job_pid(), signal.SIGTERM)
-        self.shell.wait_for_text("Terminated")
-        self.assertEqual(self.flags(), "0")
-
-    def test_after_a_fatal_signal(self):
-        self.start_recital()
-        os.kill(self.shell.job_pid(), signal.SIGSEGV)
-        self.shell.wait_for_text("Segmentation fault")
-        self.assertEqual(self.flags(), "0")
+    def test_after_an_ending_and_a_fatal_signal(self):
+        # The ending signal's way out, then the fatal signal handler's.
+        for end, notice in ((signal.SIGTERM, "Terminated"), (signal.SIGSEGV, "Segmentation fault")):
+            with self.subTest(notice):
+                self.start_recital()
+                os.kill(self.shell.job_pid(), end)
+                self.shell.wait_for_text(notice)
+                self.assertEqual(self.flags(), "0")
 
     def test_while_stopped_and_after_fg(self):
         self.start_recital()
