@@ -60,10 +60,34 @@ const SameMomentCase SameMomentCases[] = {
      {X(ExtendedKey::Up), X(ExtendedKey::F1), X(ExtendedKey::PageUp), X(ExtendedKey::Delete),
       X(ExtendedKey::F1), X(ExtendedKey::Left), X(ExtendedKey::ShiftTab)}},
     {"unknown complete sequences are one key each",
-     "\x1b[?1;2c\x1b[99~\x1b[99999999999~\x1b[~\x1b[2 q\x1b[[Z\x1bOM\x1bO[",
+     "\x1b[>1;2c\x1b[99~\x1b[99999999999~\x1b[~\x1b[2 q\x1b[[Z\x1bOM\x1bO[",
      {X(ExtendedKey::Unknown), X(ExtendedKey::Unknown), X(ExtendedKey::Unknown),
       X(ExtendedKey::Unknown), X(ExtendedKey::Unknown), X(ExtendedKey::Unknown),
       X(ExtendedKey::Unknown), X(ExtendedKey::Unknown)}},
+    {"protocol ESC, Enter, Tab and Backspace", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u\x1b[27;1u",
+     {Esc, "\r", "\t", "\x7f", Esc}},
+    {"protocol ESC with a key right behind it", "\x1b[27uR\x1b[27u\x1b[27u", {Esc, "R", Esc, Esc}},
+    {"protocol Ctrl keys are their control characters",
+     "\x1b[99;5u\x1b[3u\x1b[97;5u\x1b[122;5u\x1b[90;6u\x1b[91;5u\x1b[32;5u\x1b[49;5u",
+     {"\x03", "\x03", "\x01", "\x1a", "\x1a", Esc, "\0"s, "1"}},
+    {"protocol Alt keys are Alt keys",
+     "\x1b[120;3u\x1b[49;3u\x1b[13;3u\x1b[127;3u\x1b[120;4u\x1b[99;7u\x1b[120;33u"
+     "\x1b[27;3u\x1b[233;3u",
+     {Alt(45), Alt(120), Alt(28), Alt(14), Alt(45), Alt(46), Alt(45), Unknown, Unknown}},
+    {"protocol keys keep their text",
+     "\x1b[97u\x1b[97;2u\x1b[9;2u\x1b[233u\x1b[8364u\x1b[128512u\x1b[97;65u\x1b[97;129u"
+     "\x1b[97:65;1:1u",
+     {"a", "A", X(ExtendedKey::ShiftTab), "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "a",
+      "a", "a"}},
+    {"protocol Super, function codes, non-characters and malformed keys are Unknown",
+     "\x1b[97;9u\x1b[97;17u\x1b[57399u\x1b[55296u\x1b[1114112u\x1b[128u\x1b[u\x1b[;5u"
+     "\x1b[97;0u\x1b[99999999999u\x1b[1<u\x1b[>1u\x1b[1 u",
+     {Unknown, Unknown, Unknown, Unknown, Unknown, Unknown, Unknown, Unknown, Unknown, Unknown,
+      Unknown, Unknown, Unknown}},
+    {"answers to the start-up queries are no keys",
+     "a\x1b[?0u\x1b[?1ub\x1b[?62;4;22c\x1b[?1;2c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29c" "c",
+     {"a", "b", "c"}},
+    {"other CSI ? sequences are keys", "\x1b[?1;2R\x1b[?1 c", {Unknown, Unknown}},
     {"lone ESC at the end", "\x1b", {Esc}},
     {"ESC ESC", "\x1b\x1b", {Esc, Esc}},
     {"ESC before a sequence", "\x1b\x1b[A", {Esc, X(ExtendedKey::Up)}},
@@ -186,6 +210,7 @@ const TimedCase TimedCases[] = {
     {"a reply trickling in", {{0ms, "\x1bP1$r"}, {20ms, "0"}, {40ms, "m"}, {60ms, "\x1b\\"}}, {Unknown}},
     {"a reply cut off", {{0ms, "\x1b]11;rgb"}, {40ms, "x"}}, {Unknown, "x"}},
     {"a reply cut off after its ESC", {{0ms, "\x1b]11;rgb\x1b"}, {40ms, "\\"}}, {Unknown, Esc, "\\"}},
+    {"an answer split across reads", {{0ms, "\x1b[?6"}, {10ms, "2;4c"}, {15ms, "x"}}, {"x"}},
     {"sequence in three reads",
      {{0ms, "\x1b["}, {5ms, "1;5"}, {10ms, "A"}},
      {X(ExtendedKey::Up)}},
@@ -222,6 +247,14 @@ TEST(KeyDecoderTest, LoneEscapeWaitsOutItsWindowAndNoLonger) {
   EXPECT_EQ(decoder.Deadline(), Start + KeyDecoder::EscapeWindow);
 
   decoder.Expire(Start + 25ms, keys);
+  EXPECT_EQ(keys, std::vector<KeyText>{Esc});
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+}
+
+TEST(KeyDecoderTest, ProtocolEscapeIsEscapeAtOnce) {
+  KeyDecoder decoder;
+  std::vector<KeyText> keys;
+  decoder.Feed("\x1b[27u", Start, keys);
   EXPECT_EQ(keys, std::vector<KeyText>{Esc});
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
 }

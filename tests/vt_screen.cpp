@@ -102,6 +102,9 @@ void VtScreen::Execute(std::string_view parameters, char final_byte) {
       cursor_ = {1, 1};
       wrap_pending_ = false;
     }
+  } else if ((parameters == "?" && final_byte == 'u') || (parameters.empty() && final_byte == 'c')) {
+    // The keyboard protocol's and the device attributes queries: this
+    // terminal answers neither.
   } else {
     unsupported_.push_back("\x1b[" + std::string(parameters) + final_byte);
   }

@@ -11,7 +11,9 @@ namespace grolk::testing {
 
 // Just enough of an ANSI terminal to check what the renderer sends: text,
 // CR, LF (scrolling inside the scroll region), BS, CUP, ED 2, DECSTBM and
-// DECTCEM, with autowrap deferred at the last column as real terminals do.
+// DECTCEM, with autowrap deferred at the last column as real terminals do;
+// it takes the keyboard protocol's flags query and the device attributes
+// query and answers neither.
 // Anything else it is sent is kept as unsupported, so a test can fail on it.
 class VtScreen {
  public:

@@ -2,6 +2,7 @@
 #include "console/key_decoder.h"
 
 #include <charconv>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -62,19 +63,6 @@ ExtendedKey NumberedKey(std::string_view number) {
   return Lookup<unsigned>(NumberedKeys, value);
 }
 
-// The key a complete escape sequence stands for: ESC, the introducer ([ or
-// O), parameter and intermediate bytes, and the final byte.
-ExtendedKey SequenceKey(std::string_view sequence) {
-  const char final_byte = sequence.back();
-  const std::string_view middle = sequence.substr(2, sequence.size() - 3);
-  if (sequence[1] == '[' && middle == "[") return Lookup<char>(LinuxFunctionKeys, final_byte);
-  if (middle.find_first_not_of("0123456789;") != std::string_view::npos) {
-    return ExtendedKey::Unknown;
-  }
-  if (final_byte == '~') return NumberedKey(middle.substr(0, middle.find(';')));
-  return Lookup<char>(LetterKeys, final_byte);
-}
-
 // The rows of the PC keyboard, each with the scan code of its first key;
 // Alt with a key gives that key's scan code as an extended key.
 struct KeyboardRow {
@@ -106,6 +94,119 @@ ExtendedKey AltKey(char byte) {
     }
   }
   return Lookup<char>(AltControlKeys, byte);
+}
+
+// The modifier bits of a progressive keyboard protocol key (its modifier
+// parameter less one).
+enum ModifierBit : unsigned {
+  ShiftBit = 1,
+  AltBit = 2,
+  ControlBit = 4,
+  SuperBit = 8,
+  HyperBit = 16,
+  MetaBit = 32,
+  CapsLockBit = 64,
+  NumLockBit = 128,
+};
+
+// A key as the progressive keyboard protocol sends it: CSI code ; modifiers u.
+struct ProtocolKey {
+  unsigned code = 0;
+  unsigned modifiers = 0;  // ModifierBit values
+};
+
+// The number a parameter starts with, up to its first ':' (the further
+// ':' parts are details the program has no use for), or nothing if it has
+// no number there.
+std::optional<unsigned> LeadingNumber(std::string_view parameter) {
+  const std::string_view number = parameter.substr(0, parameter.find(':'));
+  unsigned value = 0;
+  const char* end = number.data() + number.size();
+  const auto [stop, error] = std::from_chars(number.data(), end, value);
+  if (number.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+// The key of the parameters of CSI ... u, or nothing if they are malformed.
+// Parameters after the modifiers are left out.
+std::optional<ProtocolKey> ParseProtocolKey(std::string_view parameters) {
+  if (parameters.find_first_not_of("0123456789:;") != std::string_view::npos) return std::nullopt;
+  const std::size_t separator = parameters.find(';');
+  const auto code = LeadingNumber(parameters.substr(0, separator));
+  if (!code) return std::nullopt;
+  if (separator == std::string_view::npos) return ProtocolKey{*code, 0};
+  std::string_view rest = parameters.substr(separator + 1);
+  rest = rest.substr(0, rest.find(';'));
+  const auto modifiers = rest.empty() ? std::optional<unsigned>{1} : LeadingNumber(rest);
+  if (!modifiers || *modifiers == 0) return std::nullopt;
+  return ProtocolKey{*code, *modifiers - 1};
+}
+
+// The control character Ctrl with the key of `code` sends, as a terminal
+// without the protocol sends it: Ctrl+letter and Ctrl with @ [ \ ] ^ _
+// and the space bar.
+std::optional<char> ControlCharacter(unsigned code) {
+  if (code == ' ') return '\0';
+  const bool has_control = (code >= '@' && code <= '_') || (code >= 'a' && code <= 'z');
+  if (!has_control) return std::nullopt;
+  return static_cast<char>(code & 0x1Fu);
+}
+
+// The key text of the character `code`: its UTF-8 bytes, or Unknown for a
+// code that is no character a key types (C1 controls, surrogates, the
+// private use area where the protocol numbers its function keys, and
+// codes beyond U+10FFFF).
+KeyText CharacterText(unsigned code) {
+  const bool is_character = code < 0x80 || (code >= 0xA0 && code < 0xD800) ||
+                            (code >= 0xF900 && code <= 0x10FFFF);
+  if (!is_character) return ExtendedKeyText(ExtendedKey::Unknown);
+  if (code < 0x80) return KeyText(1, static_cast<char>(code));
+  auto byte = [](unsigned bits) { return static_cast<char>(bits); };
+  if (code < 0x800) return {byte(0xC0 | (code >> 6)), byte(0x80 | (code & 0x3F))};
+  if (code < 0x10000) {
+    return {byte(0xE0 | (code >> 12)), byte(0x80 | ((code >> 6) & 0x3F)), byte(0x80 | (code & 0x3F))};
+  }
+  return {byte(0xF0 | (code >> 18)), byte(0x80 | ((code >> 12) & 0x3F)),
+          byte(0x80 | ((code >> 6) & 0x3F)), byte(0x80 | (code & 0x3F))};
+}
+
+// The key text of a protocol key: the text the same key gives on a
+// terminal without the protocol, where that text is one key. Alt (or Meta)
+// with any key is its Alt key, Super and Hyper keys are Unknown: such keys
+// type nothing. The lock keys change nothing.
+KeyText ProtocolKeyText(ProtocolKey key) {
+  const unsigned modifiers = key.modifiers & ~(CapsLockBit | NumLockBit);
+  if ((modifiers & (AltBit | MetaBit)) != 0) {
+    return ExtendedKeyText(key.code < 0x80 ? AltKey(static_cast<char>(key.code)) : ExtendedKey::Unknown);
+  }
+  if ((modifiers & (SuperBit | HyperBit)) != 0) return ExtendedKeyText(ExtendedKey::Unknown);
+  if ((modifiers & ControlBit) != 0) {
+    if (const auto control = ControlCharacter(key.code)) return KeyText(1, *control);
+  }
+  if ((modifiers & ShiftBit) != 0) {
+    if (key.code == '\t') return ExtendedKeyText(ExtendedKey::ShiftTab);
+    if (key.code >= 'a' && key.code <= 'z') return CharacterText(key.code - 'a' + 'A');
+  }
+  return CharacterText(key.code);
+}
+
+// The key a complete escape sequence stands for: ESC, the introducer ([ or
+// O), parameter and intermediate bytes, and the final byte.
+KeyText SequenceKeyText(std::string_view sequence) {
+  const char final_byte = sequence.back();
+  const std::string_view middle = sequence.substr(2, sequence.size() - 3);
+  if (sequence[1] == '[' && final_byte == 'u') {
+    const auto key = ParseProtocolKey(middle);
+    return key ? ProtocolKeyText(*key) : ExtendedKeyText(ExtendedKey::Unknown);
+  }
+  if (sequence[1] == '[' && middle == "[") {
+    return ExtendedKeyText(Lookup<char>(LinuxFunctionKeys, final_byte));
+  }
+  if (middle.find_first_not_of("0123456789;") != std::string_view::npos) {
+    return ExtendedKeyText(ExtendedKey::Unknown);
+  }
+  if (final_byte == '~') return ExtendedKeyText(NumberedKey(middle.substr(0, middle.find(';'))));
+  return ExtendedKeyText(Lookup<char>(LetterKeys, final_byte));
 }
 
 // Whether ESC and `byte` begin a control string: DCS, SOS, OSC, PM or APC.
@@ -225,8 +326,13 @@ bool KeyDecoder::ContinueEscape(char byte, std::vector<KeyText>& keys) {
 
 bool KeyDecoder::ContinueSequence(char byte, std::vector<KeyText>& keys) {
   if (IsFinalByte(byte)) {
+    if (IsQueryAnswer(byte)) {
+      // The terminal's answer to a query the program sent: no key.
+      Reset();
+      return true;
+    }
     Keep(byte);
-    Complete(ExtendedKeyText(truncated_ ? ExtendedKey::Unknown : SequenceKey(pending_)), keys);
+    Complete(truncated_ ? ExtendedKeyText(ExtendedKey::Unknown) : SequenceKeyText(pending_), keys);
     return true;
   }
   // Parameters come before intermediates, and ESC [ [ takes only its letter.
@@ -241,6 +347,12 @@ bool KeyDecoder::ContinueSequence(char byte, std::vector<KeyText>& keys) {
   }
   Keep(byte);
   return true;
+}
+
+bool KeyDecoder::IsQueryAnswer(char final_byte) const {
+  // Kept bytes hold the start of even a sequence too long to keep whole.
+  return state_ == State::Parameters && pending_[1] == '[' && pending_.size() > 2 &&
+         pending_[2] == '?' && (final_byte == 'u' || final_byte == 'c');
 }
 
 bool KeyDecoder::ContinueString(char byte, std::vector<KeyText>& keys) {

@@ -53,9 +53,21 @@ using KeyText = std::string;
 // SS3 2P) and leave the key as it is; Shift leaves an Alt key as it is too
 // (ESC A is Alt+A). The Alt keys of the letter, digit and mark rows follow
 // the keyboard's rows and have no names of their own below. A sequence
-// whose parameters hold anything but digits and ";" (CSI ? 1 c), that has
+// whose parameters hold anything but digits and ";" (CSI > 1 c), that has
 // intermediate bytes (CSI 2 SP q), or that is longer than
 // KeyDecoder::MaxSequenceLength, is Unknown.
+//
+// A terminal that speaks the progressive keyboard protocol sends keys as
+// CSI code ; modifiers u (the modifiers less one are bits: 1 Shift, 2 Alt,
+// 4 Ctrl, 8 Super, 16 Hyper, 32 Meta, 64 Caps Lock, 128 Num Lock; the
+// lock bits are left out). Each is the key text the same key gives without
+// the protocol: the character of its code (ESC 27, Enter 13, Tab 9,
+// Backspace 127, a letter, any UTF-8 character), with Shift a capital
+// letter and Shift+Tab, with Ctrl the control character of a letter or of
+// @ [ \ ] ^ _ and the space bar (Ctrl+C is code 3), with Alt or Meta the
+// key's Alt key above; Super and Hyper keys, codes that are no character
+// (the protocol's own function key codes) and malformed parameters are
+// Unknown. Its other keys come as the sequences above.
 //
 // ESC [, ESC O, ESC P (DCS), ESC ] (OSC) and ESC X (SOS) with nothing
 // after them within the window are Alt+[, Alt+O, Alt+P, Alt+] and Alt+X.
@@ -108,6 +120,9 @@ KeyText ExtendedKeyText(ExtendedKey key);
 //   it that does not begin ST ends it and starts a key of its own. A typed
 //   Alt key does not come in a burst: when no byte follows the introducer
 //   within the window, it was the Alt key (ESC P is Alt+P).
+// - The terminal's answers to the queries the program sends at start, the
+//   keyboard protocol's flags (CSI ? flags u) and the primary device
+//   attributes (CSI ? ... c), are no key at all, whenever they arrive.
 // - ESC followed within the window by a character is one Alt key; ESC ESC
 //   is two ESC keys; ESC alone is the ESC key once its window has passed.
 // - A UTF-8 character is one key holding its bytes; a byte that cannot be
@@ -161,6 +176,8 @@ class KeyDecoder {
   bool ContinueSequence(char byte, std::vector<KeyText>& keys);
   // Continue for the states inside a control string.
   bool ContinueString(char byte, std::vector<KeyText>& keys);
+  // Whether the pending sequence ended by `final_byte` is a query's answer.
+  bool IsQueryAnswer(char final_byte) const;
   // Continue for a partial UTF-8 character.
   bool ContinueUtf8(char byte, std::vector<KeyText>& keys);
   // Starts a key with `byte` while nothing is pending.

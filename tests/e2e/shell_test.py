@@ -10,20 +10,22 @@ import unittest
 
 from screens import BANNER, BINARY, FAREWELL, WARNING
 from tmux_harness import ends_with_farewell
+from foot_server import FootServer
 from tmux_server import TmuxServer
 
 PROMPT = "$"
 
 
-class TmuxShell(TmuxServer):
-    """An interactive bash with the prompt "$ " in an 80x25 tmux window."""
+class InteractiveShell:
+    """An interactive bash with the prompt "$ " in an 80x25 window of the
+    terminal server this is mixed into."""
 
     def __init__(self):
-        super().__init__("grolk-shell-")
+        super().__init__(self.prefix)
         try:
             self.start(80, 25, "env", "-i", f"PATH={os.environ.get('PATH', '/usr/bin:/bin')}",
-                       "TERM=screen", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
-            self.shell = int(self.value("pane_pid"))
+                       f"TERM={self.term}", "PS1=$ ", "bash", "--norc", "--noprofile", "-i")
+            self.shell = self.shell_pid()
             self.wait_for(lambda rows: rows[0] == PROMPT, what="the shell's prompt")
         except BaseException:
             self.close()
@@ -47,12 +49,28 @@ class TmuxShell(TmuxServer):
             time.sleep(0.02)
         raise AssertionError("grolk did not start")
 
+
+class TmuxShell(InteractiveShell, TmuxServer):
+    prefix = "grolk-shell-"
+    term = "screen"
+
+    def shell_pid(self):
+        return int(self.value("pane_pid"))
+
     def terminal_settings(self):
         fd = os.open(self.value("pane_tty"), os.O_RDWR | os.O_NOCTTY)
         try:
             return termios.tcgetattr(fd)
         finally:
             os.close(fd)
+
+
+class FootShell(InteractiveShell, FootServer):
+    prefix = "grolk-foot-shell-"
+    term = "foot"
+
+    def shell_pid(self):
+        return self.command_pid()
 
 
 def process_state(pid):
@@ -65,10 +83,17 @@ def last_text_row(rows):
 
 
 class ShellTestCase(unittest.TestCase):
+    """A test case with a fresh shell in self.shell, in tmux or in the
+    terminal of `shell_class`."""
+
+    shell_class = TmuxShell
+
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
-        self.shell = TmuxShell()
+        if reason := self.shell_class.unavailable():
+            self.skipTest(reason)
+        self.shell = self.shell_class()
         self.addCleanup(self.shell.close)
 
     def start_recital(self, command=None):

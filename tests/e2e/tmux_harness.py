@@ -1,6 +1,6 @@
-"""The real grolk binary in a private tmux server, started by the job
-launcher, which records the terminal settings before, while stopped and
-after the run, and the exit status."""
+"""The real grolk binary in a private terminal emulator (tmux, or foot on
+a headless sway), started by the job launcher, which records the terminal
+settings before, while stopped and after the run, and the exit status."""
 import os
 import shlex
 import signal
@@ -9,6 +9,7 @@ import time
 import unittest
 
 from screens import BANNER, BINARY, FAREWELL, HINT, WARNING
+from foot_server import FootServer
 from tmux_server import TmuxServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,11 +61,12 @@ def kill_and_wait(pid, timeout=5.0):
         time.sleep(0.01)
 
 
-class TmuxSession(TmuxServer):
-    """grolk as the foreground job of the job launcher in a tmux window."""
+class LaunchedProgram:
+    """grolk as the foreground job of the job launcher in the window of a
+    terminal server (the class this is mixed into)."""
 
     def __init__(self, width=80, height=25, arguments=()):
-        super().__init__("grolk-tmux-")
+        super().__init__(self.prefix)
         command = " ".join(shlex.quote(part) for part in (
             sys.executable, os.path.join(HERE, "job_launcher.py"), BINARY, self.folder.name,
             *arguments))
@@ -89,22 +91,38 @@ class TmuxSession(TmuxServer):
         return int(self.wait_for_file("status", timeout))
 
 
+class TmuxSession(LaunchedProgram, TmuxServer):
+    """grolk in a tmux window."""
+    prefix = "grolk-tmux-"
+
+
+class FootSession(LaunchedProgram, FootServer):
+    """grolk in a foot window."""
+    prefix = "grolk-foot-"
+
+
 class TmuxTestCase(unittest.TestCase):
-    """A test case with a fresh tmux session in self.session."""
+    """A test case with a fresh session in self.session: tmux, or the
+    terminal of `session_class`."""
 
     # The program's command line.
     arguments = ()
+    session_class = TmuxSession
 
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
-        self.session = TmuxSession(arguments=self.arguments)
+        if reason := self.session_class.unavailable():
+            self.skipTest(reason)
+        self.session = self.session_class(arguments=self.arguments)
         self.addCleanup(self.session.close)
 
     def assertEndsCleanly(self):
         self.assertEqual(self.session.exit_status(), 0)
         self.assertEqual(self.session.record("after"), self.session.record("before"),
                          "terminal settings not restored")
+        if not self.session.reports_cursor_state:
+            return
         self.session.wait_for_value("cursor_flag", "1")
         self.assertEqual(self.session.value("scroll_region_upper"), "0")
         self.session.wait_for_value("scroll_region_lower", "24")

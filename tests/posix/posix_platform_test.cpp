@@ -151,6 +151,43 @@ TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
   EXPECT_EQ(RowText(shown, 1), "abcd");
 }
 
+TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuery) {
+  struct Case {
+    const char* name;
+    std::string sent;  // by the terminal before the program starts
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"flags answered", "x\x1b[?0u\x1b[?62;22cy", true},
+      {"device attributes alone", "x\x1b[?1;2cy", false},
+      {"no answer", "xy", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    PseudoTerminal tty;
+    // No echo of what the terminal sends before the program takes it.
+    termios raw = tty.Settings();
+    cfmakeraw(&raw);
+    tcsetattr(tty.terminal_fd(), TCSANOW, &raw);
+    tty.Send(row.sent);
+    std::string keys;
+    std::string output_while_running;
+    RunOnTerminal(tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+      console.WriteText("abc");
+      for (int poll = 0; poll < 3; ++poll) keys += console.PollKey();
+      output_while_running = tty.TakeOutput();
+    });
+    const std::string after = tty.TakeOutput();
+    EXPECT_EQ(keys, "xy") << "keys typed before the answers are kept, the answers are no keys";
+    EXPECT_EQ(output_while_running.find("\x1b[?u\x1b[c"), 0U) << "the query goes first";
+    const std::string push = "\x1b[?u\x1b[c\x1b[>1u";
+    EXPECT_EQ(output_while_running.compare(0, push.size(), push) == 0, row.pushed);
+    const std::string pop = "\x1b[<u";
+    EXPECT_EQ(after.size() >= pop.size() && after.compare(after.size() - pop.size(), pop.size(), pop) == 0,
+              row.pushed) << "popped on the way out";
+  }
+}
+
 TEST(PosixPlatformTest, RawModeKeepsOutputProcessingWhenTheScreenIsElsewhere) {
   std::array<int, 2> pipe_fds{};
   ASSERT_EQ(pipe(pipe_fds.data()), 0);

@@ -30,6 +30,12 @@ PseudoTerminal::~PseudoTerminal() {
   close(master_fd_);
 }
 
+void PseudoTerminal::Send(std::string_view bytes) {
+  if (write(master_fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("pseudo-terminal input lost");
+  }
+}
+
 std::string PseudoTerminal::TakeOutput() {
   std::string output;
   std::array<char, 4096> buffer{};

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 
 namespace grolk::testing {
 
@@ -17,6 +18,8 @@ class PseudoTerminal {
 
   // The program's side.
   int terminal_fd() const { return slave_fd_; }
+  // Sends `bytes` to the program, as typed keys or a terminal's answers.
+  void Send(std::string_view bytes);
   // Everything written to the terminal since the last call.
   std::string TakeOutput();
   termios Settings() const;

@@ -6,12 +6,14 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "console/keyboard_protocol.h"
 #include "console/posix/deadline_wait.h"
 #include "console/posix/descriptor_io.h"
 #include "console/posix/local_clock.h"
@@ -42,15 +44,26 @@ class PosixPlatform final : public Platform {
   TimePoint Now() override { return calls_.Now(); }
   TimeOfDay LocalTimeOfDay() override { return ReadLocalTimeOfDay(calls_); }
 
+  // On a terminal, asks it once whether it speaks the progressive keyboard
+  // protocol and, if so, pushes its flags; waits for the answers at most
+  // KeyboardProtocolDetector::AnswerTimeout. Whatever arrives meanwhile
+  // is kept for the waits that follow. May end the program.
+  void SetUpKeyboardProtocol();
+
   // Hands the terminal back as it was found: the screen's hand-back bytes
   // (the cursor shown at the start of the row below the text, the whole
-  // screen scrolling) and the keyboard's settings. Writes nothing to a
+  // screen scrolling), the keyboard protocol's flags and the keyboard's
+  // settings. Writes nothing to a
   // terminal that is lost, and gives up writing to one that has stopped
   // reading; safe to call twice.
   void HandBack();
 
  private:
   void TakeTerminal();
+  KeyboardProtocolSupport DetectKeyboardProtocol();
+  void PushKeyboardProtocol();
+  std::string HandBackBytes() const;
+  Wake WaitForTerminal(std::optional<TimePoint> deadline);
   std::optional<Wake> ActOnSignals();
   std::optional<Wake> ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
@@ -68,6 +81,12 @@ class PosixPlatform final : public Platform {
   SignalRelay signals_;
   DeadlineWait waiter_;
   std::string hand_back_;
+  KeyboardProtocolSupport keyboard_protocol_ = KeyboardProtocolSupport::NotSupported;
+  // True while the terminal has the program's keyboard protocol flags.
+  bool keyboard_protocol_pushed_ = false;
+  // What the terminal sent while its answers were awaited, for the waits
+  // to return first.
+  std::deque<Wake> held_wakes_;
   // True while the terminal shows the program's screen and needs handing back.
   bool drawn_ = false;
   bool output_lost_ = false;
@@ -106,7 +125,14 @@ void PosixPlatform::Write(std::string_view bytes) {
 
 void PosixPlatform::SetHandBack(std::string_view bytes) {
   hand_back_ = bytes;
-  signals_.SetFatalRestoreBytes(bytes);
+  signals_.SetFatalRestoreBytes(HandBackBytes());
+}
+
+// The bytes that hand the screen and the keyboard back.
+std::string PosixPlatform::HandBackBytes() const {
+  std::string bytes = hand_back_;
+  if (keyboard_protocol_pushed_) bytes += KeyboardProtocolPop;
+  return bytes;
 }
 
 void PosixPlatform::Bell() {
@@ -114,6 +140,16 @@ void PosixPlatform::Bell() {
 }
 
 Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
+  if (!held_wakes_.empty()) {
+    Wake wake = std::move(held_wakes_.front());
+    held_wakes_.pop_front();
+    return wake;
+  }
+  return WaitForTerminal(deadline);
+}
+
+// The one wait on the keyboard, the signals and the deadline.
+Wake PosixPlatform::WaitForTerminal(std::optional<TimePoint> deadline) {
   if (auto wake = ActOnSignals()) return std::move(*wake);
   for (;;) {
     // Once the input has ended only a signal or the deadline can wake us
@@ -159,16 +195,53 @@ Wake PosixPlatform::ReadKeys() {
   return {Wake::Cause::InputEnded, {}, Now()};
 }
 
+void PosixPlatform::SetUpKeyboardProtocol() {
+  if (!input_mode_.is_terminal() || output_kind_ != OutputKind::Screen) return;
+  keyboard_protocol_ = DetectKeyboardProtocol();
+  if (keyboard_protocol_ == KeyboardProtocolSupport::Supported) PushKeyboardProtocol();
+}
+
+// Sends the query and reads the answers through the one wait, holding
+// every key and every other wake that comes meanwhile.
+KeyboardProtocolSupport PosixPlatform::DetectKeyboardProtocol() {
+  Send(KeyboardProtocolQuery);
+  KeyboardProtocolDetector detector(Now());
+  while (detector.support() == KeyboardProtocolSupport::Undecided) {
+    Wake wake = WaitForTerminal(detector.Deadline());
+    if (wake.cause == Wake::Cause::Keys) {
+      detector.Feed(wake.bytes, wake.arrived_at);
+    } else if (wake.cause == Wake::Cause::Deadline) {
+      detector.Expire(detector.Deadline());
+    } else {
+      // Nothing more can come once the input has ended.
+      if (wake.cause == Wake::Cause::InputEnded) detector.Expire(detector.Deadline());
+      held_wakes_.push_back(std::move(wake));
+    }
+    for (ArrivedBytes& keys : detector.TakeKeys()) {
+      held_wakes_.push_back({Wake::Cause::Keys, std::move(keys.bytes), keys.arrived_at});
+    }
+  }
+  return detector.support();
+}
+
+void PosixPlatform::PushKeyboardProtocol() {
+  Send(KeyboardProtocolPush);
+  keyboard_protocol_pushed_ = true;
+  signals_.SetFatalRestoreBytes(HandBackBytes());
+}
+
 void PosixPlatform::HandBack() {
   signals_.DisarmFatalRestore();
   // Even from the background: a way out must never stop instead.
   const TerminalStopsHeld stops_held(calls_);
-  if (drawn_ && !output_lost_ && !hand_back_.empty()) {
+  const std::string bytes = drawn_ || keyboard_protocol_pushed_ ? HandBackBytes() : std::string();
+  if (!output_lost_ && !bytes.empty()) {
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
-    if (WriteAll(calls_, output_.fd(), hand_back_, waiting) == WriteOutcome::Lost) output_lost_ = true;
+    if (WriteAll(calls_, output_.fd(), bytes, waiting) == WriteOutcome::Lost) output_lost_ = true;
   }
   drawn_ = false;
+  keyboard_protocol_pushed_ = false;
   input_mode_.Restore();
 }
 
@@ -196,6 +269,10 @@ std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.suspend) Suspend();
   if (pending.suspend || pending.resumed) {
     TakeTerminal();
+    // After an uncatchable SIGSTOP the flags are still pushed.
+    if (keyboard_protocol_ == KeyboardProtocolSupport::Supported && !keyboard_protocol_pushed_) {
+      PushKeyboardProtocol();
+    }
     return Wake{Wake::Cause::Resumed, {}, Now()};
   }
   if (pending.resized) return Wake{Wake::Cause::Resized, {}, Now()};
@@ -268,6 +345,7 @@ int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
   OpenClosedStandardDescriptors(calls);
   PosixPlatform platform(calls, input_fd, output_fd);
   try {
+    platform.SetUpKeyboardProtocol();
     Console console(platform);
     program(console);
     platform.HandBack();
