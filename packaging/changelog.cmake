@@ -52,3 +52,28 @@ function(grolk_read_changelog file version_var epoch_var)
   grolk_changelog_date_epoch("${CMAKE_MATCH_1}" epoch)
   set(${epoch_var} ${epoch} PARENT_SCOPE)
 endfunction()
+
+# Writes the Debian changelog `file` as an RPM changelog into `output`: each
+# entry, newest first, as "* Fri Dec 25 2026 Name <address> - 1.0-1" (the
+# version and the package's `release`) followed by its items as "- " lines.
+function(grolk_write_rpm_changelog file release output)
+  file(STRINGS ${file} lines)
+  set(rpm_changelog "")
+  set(items "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^  \\* (.*)$")
+      string(APPEND items "- ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^    (.*)$")
+      string(APPEND items "  ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+      string(APPEND rpm_changelog
+             "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
+             "${CMAKE_MATCH_1} - ${version}-${release}\n${items}\n")
+      set(items "")
+    endif()
+  endforeach()
+  string(STRIP "${rpm_changelog}" rpm_changelog)
+  file(WRITE ${output} "${rpm_changelog}\n")
+endfunction()

@@ -1,7 +1,8 @@
 """What `cmake --install` and the Debian package put where, and that the
 program they carry runs: --version and a seeded --print; the package's
 copyright, lintian's and mandoc's verdicts, and a second build of the
-package from another folder that gives the same bytes."""
+package from another folder that gives the same bytes; the RPM package's
+header, files and rpmlint's verdict."""
 import email.utils
 import glob
 import gzip
@@ -49,8 +50,8 @@ def cache_entries(build):
     return entries
 
 
-def find_package(folder):
-    found = glob.glob(os.path.join(folder, f"grolk_{VERSION}_*.deb"))
+def find_package(folder, pattern=f"grolk_{VERSION}_*.deb"):
+    found = glob.glob(os.path.join(folder, pattern))
     if len(found) != 1:
         raise AssertionError(f"no single package in {folder!r}: {found}")
     return found[0]
@@ -190,6 +191,45 @@ class ReproducibleBuildTest(InstalledTreeTestCase):
                               capture_output=True, timeout=30).stdout
         with tarfile.open(fileobj=io.BytesIO(data)) as members:
             self.assertEqual({member.mtime for member in members}, {int(changelog_time)})
+
+
+class RpmPackageTest(unittest.TestCase):
+    """The RPM package: the program in /usr/bin, the package's own files and
+    folders only, not relocatable, and nothing for rpmlint to report."""
+
+    def setUp(self):
+        if not (BUILD and VERSION and PACKAGES):
+            self.skipTest("GROLK_BUILD_DIR, GROLK_VERSION or GROLK_PACKAGE_DIR is not set")
+        self.package = find_package(PACKAGES, f"grolk-{VERSION}-*.rpm")
+
+    def query(self, *options):
+        return subprocess.run(["rpm", "-qp", *options, self.package], check=True,
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def test_header_names_licence_packager_and_changelog(self):
+        header = self.query("--queryformat", "%{LICENSE}|%{PACKAGER}|%{URL}|%{PREFIXES}")
+        self.assertEqual(header, f"MIT|{cache_entries(BUILD)['GROLK_MAINTAINER']}|"
+                                 "https://grolk.example.org/|(none)")
+        self.assertIn("nonsense poetry", self.query("--queryformat", "%{SUMMARY}"))
+        self.assertIn("in stanzas", self.query("--queryformat", "%{DESCRIPTION}"))
+        self.assertRegex(self.query("--changelog").splitlines()[0],
+                         rf"^\* \w{{3}} \w{{3}} +\d+ \d{{4}} [^<>]+ <[^<>]+> - {VERSION}-\d+$")
+
+    def test_files_are_the_package_own(self):
+        files = [path for path in self.query("--list").splitlines()
+                 if not path.startswith("/usr/lib/.build-id")]
+        self.assertEqual(sorted(files), sorted([
+            "/usr/bin/grolk", "/usr/share/man/man6/grolk.6.gz", "/usr/share/doc/grolk",
+            "/usr/share/doc/grolk/changelog.gz", "/usr/share/doc/grolk/copyright",
+            *(f"/usr/{installed}" for installed, _ in COMPLETIONS.values())]))
+
+    def test_rpmlint_finds_nothing(self):
+        if not shutil.which("rpmlint"):
+            self.skipTest("rpmlint is not installed")
+        result = subprocess.run(["rpmlint", "-c", os.path.join(SOURCE, "packaging", "rpmlint.toml"),
+                                 self.package], capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(" 0 errors, 0 warnings,", result.stdout, result.stdout)
 
 
 if __name__ == "__main__":
