@@ -4,9 +4,13 @@
 # Debug information names the sources and the build folder relative to
 # themselves, so that two build folders make the same program. GCC tries
 # the maps given last first: the build folder, which may lie inside the
-# sources, comes after them.
+# sources, comes after them. Clang tries them in the order of their names,
+# the sources first, so it is given the compilation folder outright.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-ffile-compilation-dir=.)
+endif()
 
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   set(hardening_default OFF)
