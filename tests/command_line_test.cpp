@@ -1,11 +1,13 @@
 // The command line's values as the program receives them, and the plain
-// actions' use of the clock.
+// actions' use of the clock and their reports of a failed write.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <span>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -83,13 +85,34 @@ TEST(PlainActions, PrintSeedsFromTheClockOnlyWithoutASeed) {
   EXPECT_EQ(clock_reads, 1);
 }
 
-TEST(PlainActions, AFailingOutputStopsThePoemAndFails) {
+// An output on a full disk: every write fails with ENOSPC, as on /dev/full.
+class FullDiskBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type /*character*/) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+};
+
+TEST(PlainActions, AFailedWriteIsReportedWithItsReason) {
+  for (const auto& arguments : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-V"},
+                                std::vector<std::string>{"-p", "-n", "2147483647"}}) {
+    FullDiskBuffer full_disk;
+    std::ostream out(&full_disk);
+    std::ostringstream err;
+    EXPECT_EQ(RunPlainAction(Parse(arguments), out, err, [] { return TimeOfDay{}; }), 1)
+        << arguments[0];
+    EXPECT_EQ(err.str(), "grolk: write error: No space left on device\n") << arguments[0];
+  }
+}
+
+TEST(PlainActions, AStreamFailedWithoutASystemCallGivesNoReason) {
+  errno = ENOSPC;
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   std::ostringstream err;
-  EXPECT_EQ(RunPlainAction(Parse({"-p", "-n", "2147483647"}), out, err, [] { return TimeOfDay{}; }),
-            1);
-  EXPECT_EQ(err.str(), "grolk: the poem could not be written\n");
+  EXPECT_EQ(RunPlainAction(Parse({"-p"}), out, err, [] { return TimeOfDay{}; }), 1);
+  EXPECT_EQ(err.str(), "grolk: write error\n");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "console/number_conversion.h"
 #include "pacing/reading_speed.h"
@@ -32,6 +34,9 @@ constexpr std::array<option, 7> LongOptions = {{
 constexpr const char* ShortOptions = ":hVs:pn:";
 
 constexpr int SecondsPerDay = 24 * 60 * 60;
+
+// The most lines --print writes: the largest count an int holds.
+constexpr int MaxLineCount = std::numeric_limits<int>::max();
 
 // The text as it may stand in a message: bytes that are not printable ASCII
 // become '?', so a bad value can neither break the line nor drive the terminal.
@@ -60,13 +65,15 @@ const option* LongOptionFor(int value) {
   return nullptr;
 }
 
-// True when `name` begins more than one long option's name.
-bool IsAmbiguousAbbreviation(std::string_view name) {
-  int matches = 0;
+// The names of the long options that begin with `prefix`, in table order.
+std::vector<std::string_view> LongOptionsStartingWith(std::string_view prefix) {
+  std::vector<std::string_view> names;
   for (const option& entry : LongOptions) {
-    if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) ++matches;
+    if (entry.name != nullptr && std::string_view(entry.name).starts_with(prefix)) {
+      names.emplace_back(entry.name);
+    }
   }
-  return matches > 1;
+  return names;
 }
 
 // The option as the user wrote it: "--name" without any "=value", or "-c".
@@ -87,9 +94,15 @@ CommandLine UnknownOption(char* argv[]) {
     return Refusal("unknown option '-" + Printable(std::string(1, static_cast<char>(optopt))) + "'");
   }
   const std::string written = WrittenOption(argv[optind - 1], 0);
-  const bool ambiguous = IsAmbiguousAbbreviation(std::string_view(written).substr(2));
-  return Refusal(std::string(ambiguous ? "ambiguous" : "unknown") + " option '" +
-                 Printable(written) + "'");
+  const std::vector<std::string_view> candidates =
+      LongOptionsStartingWith(std::string_view(written).substr(2));
+  if (candidates.size() > 1) {
+    std::string possibilities;
+    for (std::string_view name : candidates) possibilities += " '--" + std::string(name) + "'";
+    return Refusal("option '" + Printable(written) + "' is ambiguous; possibilities:" +
+                   possibilities);
+  }
+  return Refusal("unknown option '" + Printable(written) + "'");
 }
 
 std::optional<float> ParseSpeed(std::string_view text) {
@@ -159,7 +172,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'n':
         command_line.line_count = ParseLineCount(optarg);
         if (!command_line.line_count) {
-          return InvalidValue("line count", optarg, "give a whole number from 1 up");
+          return InvalidValue("line count", optarg,
+                              "give a whole number from 1 to " + std::to_string(MaxLineCount));
         }
         break;
       case ':':
@@ -181,21 +195,29 @@ std::string UsageText() {
   return "Usage: grolk [OPTION]...\n"
          "Recite endless nonsense poetry in the terminal, until ESC.\n"
          "\n"
-         "  -s, --speed=N    reading speed for the first pass, 1 to 600, so that its\n"
-         "                   banner and prompt are skipped\n"
+         "  -s, --speed=N    reading speed of the first pass, from 1 (fastest) to 600\n"
+         "                   (slowest), so that its banner and prompt are skipped\n"
          "      --seed=X     read the time of day as X seconds since midnight\n"
          "                   (0 to 86399.99) whenever the poem is seeded\n"
          "  -p, --print      write one stanza to standard output at once and exit\n"
-         "  -n, --lines=N    with --print: N poem lines instead of one stanza\n"
+         "  -n, --lines=N    with --print: N poem lines (1 to " +
+         std::to_string(MaxLineCount) +
+         ") instead of\n"
+         "                   one stanza\n"
          "  -h, --help       show this help and exit\n"
          "  -V, --version    show the version and exit\n"
          "\n"
          "Keys: Space stops the opening line, ESC stops the poem, R at the farewell\n"
-         "starts again and any other key ends the program.\n";
+         "starts again and any other key ends the program.\n"
+         "\n"
+         "Home page, and where to report bugs: <" GROLK_HOME_PAGE ">\n";
 }
 
 std::string VersionText() {
-  return "grolk " GROLK_VERSION "\n";
+  return "grolk " GROLK_VERSION "\n"
+         "Copyright (C) " GROLK_COPYRIGHT "\n"
+         "License MIT <https://spdx.org/licenses/MIT.html>: you may change and share it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string TryHelpText() {

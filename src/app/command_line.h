@@ -26,10 +26,11 @@ struct CommandLine {
 // whole command line. May reorder argv, as getopt_long does.
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
-// The --help text: usage, every option, and the keys.
+// The --help text: usage, every option, the keys and the home page.
 std::string UsageText();
 
-// The --version text: the program's name and version.
+// The --version text: the program's name and version, its copyright, its
+// licence and the absence of warranty.
 std::string VersionText();
 
 // The line that follows a refusal, pointing to --help.

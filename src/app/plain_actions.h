@@ -10,9 +10,10 @@
 namespace grolk {
 
 // Carries out any action but Recite on plain streams, never on the
-// terminal, and returns the exit status: 0, 2 for a refusal, 1 when the
-// poem could not be written. `read_clock` gives the time of day to seed
-// the printed poem from when the command line gave none.
+// terminal, and returns the exit status: 0, 2 for a refusal, 1 when `out`
+// could not be written, said on `err` with the reason ("grolk: write error:
+// No space left on device"). `read_clock` gives the time of day to seed the
+// printed poem from when the command line gave none.
 int RunPlainAction(const CommandLine& command_line, std::ostream& out, std::ostream& err,
                    const std::function<TimeOfDay()>& read_clock);
 

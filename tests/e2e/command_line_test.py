@@ -11,6 +11,10 @@ import unittest
 from screens import BINARY, SEEDED_POEM, SEEDED_SECONDS
 
 VERSION = os.environ.get("GROLK_VERSION", "")
+VERSION_TEXT = (f"grolk {VERSION}\n"
+                "Copyright (C) 2026 The Grolk developers\n"
+                "License MIT <https://spdx.org/licenses/MIT.html>: you may change and share it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n")
 TRY_HELP = "Try 'grolk --help' for more information.\n"
 POEM_LINE = re.compile(r"^[A-Z][a-z]*( [a-z]+)*(, [a-z]+( [a-z]+)*)*\.$")
 # The seeded poem's first stanza.
@@ -34,7 +38,8 @@ REFUSED = [
     (["--bogus=1"], "grolk: unknown option '--bogus'"),
     (["-x"], "grolk: unknown option '-x'"),
     (["-px"], "grolk: unknown option '-x'"),
-    (["--s", "5"], "grolk: ambiguous option '--s'"),
+    (["--s", "5"], "grolk: option '--s' is ambiguous; possibilities: '--speed' '--seed'"),
+    (["--s=1"], "grolk: option '--s' is ambiguous; possibilities: '--speed' '--seed'"),
     (["--help=yes"], "grolk: option '--help' takes no value"),
     (["-s"], "grolk: option '-s' needs a value"),
     (["--speed"], "grolk: option '--speed' needs a value"),
@@ -55,10 +60,10 @@ REFUSED = [
     (["--seed", ".5"], "grolk: invalid seed '.5': give seconds since midnight, 0 to 86399.99"),
     (["--seed", "1e3"], "grolk: invalid seed '1e3': give seconds since midnight, 0 to 86399.99"),
     (["--seed", "\x1b[2J\n"], "grolk: invalid seed '?[2J?': give seconds since midnight, 0 to 86399.99"),
-    (["-p", "-n", "0"], "grolk: invalid line count '0': give a whole number from 1 up"),
-    (["-p", "-n", "2x"], "grolk: invalid line count '2x': give a whole number from 1 up"),
-    (["-p", "-n", "99999999999"],
-     "grolk: invalid line count '99999999999': give a whole number from 1 up"),
+    (["-p", "-n", "0"], "grolk: invalid line count '0': give a whole number from 1 to 2147483647"),
+    (["-p", "-n", "2x"], "grolk: invalid line count '2x': give a whole number from 1 to 2147483647"),
+    (["-p", "-n", "2147483648"],
+     "grolk: invalid line count '2147483648': give a whole number from 1 to 2147483647"),
     (["-n", "3"], "grolk: --lines needs --print"),
     (["-p", "-s", "35"], "grolk: --speed cannot be used with --print, which does not pace"),
     # The first bad option is named; --help after it does not rescue it.
@@ -79,10 +84,11 @@ class CommandLineTest(unittest.TestCase):
     def test_help_and_version(self):
         help_text = run(["--help"]).stdout
         self.assertTrue(help_text.startswith("Usage: grolk [OPTION]...\n"), help_text)
+        self.assertIn("from 1 (fastest) to 600\n                   (slowest)", help_text)
+        self.assertRegex(help_text, r"\n\nHome page, and where to report bugs: <https://[^>]+>\n$")
         for arguments, expected in ((["-h"], help_text), (["--he"], help_text),
                                     (["--help", "--bogus"], help_text),
-                                    (["-V"], f"grolk {VERSION}\n"),
-                                    (["--version"], f"grolk {VERSION}\n")):
+                                    (["-V"], VERSION_TEXT), (["--version"], VERSION_TEXT)):
             with self.subTest(arguments=arguments):
                 result = run(arguments)
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
@@ -110,11 +116,12 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (2, "", complaint + "\n" + TRY_HELP))
 
-    def test_print_into_a_full_disk_fails(self):
-        with open("/dev/full", "w") as full:
-            result = run(["-p", "-n", "100"], stdout=full)
-        self.assertEqual((result.returncode, result.stderr),
-                         (1, "grolk: the poem could not be written\n"))
+    def test_output_into_a_full_disk_fails_with_the_reason(self):
+        for arguments in (["--help"], ["-V"], ["-p"], ["-p", "-n", "100"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "w") as full:
+                result = run(arguments, stdout=full)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (1, "grolk: write error: No space left on device\n"))
 
 
 class UntouchedTerminalTest(unittest.TestCase):

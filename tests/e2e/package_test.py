@@ -1,9 +1,16 @@
 """What `cmake --install` and the Debian package put where, and that the
-program they carry runs: --version and a seeded --print."""
+program they carry runs: --version and a seeded --print; the package's
+copyright, lintian's and mandoc's verdicts, and a second build of the
+package from another folder that gives the same bytes; the RPM package's
+header, files and rpmlint's verdict."""
+import email.utils
 import glob
 import gzip
+import io
 import os
+import shutil
 import subprocess
+import tarfile
 import tempfile
 import unittest
 
@@ -13,6 +20,41 @@ BUILD = os.environ.get("GROLK_BUILD_DIR", "")
 PACKAGES = os.environ.get("GROLK_PACKAGE_DIR", "")
 VERSION = os.environ.get("GROLK_VERSION", "")
 PAGE = os.environ.get("GROLK_MANUAL_PAGE", "")
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+# Each shell's completions: where they are installed under the prefix, and
+# their file in the sources.
+COMPLETIONS = {
+    "bash": ("share/bash-completion/completions/grolk", "completions/grolk.bash"),
+    "zsh": ("share/zsh/vendor-completions/_grolk", "completions/_grolk"),
+    "fish": ("share/fish/vendor_completions.d/grolk.fish", "completions/grolk.fish"),
+}
+
+# The build settings that a second build of the package takes from the first.
+BUILD_SETTINGS = ("CMAKE_CXX_COMPILER", "CMAKE_BUILD_TYPE", "CMAKE_CXX_FLAGS", "CMAKE_MAKE_PROGRAM",
+                  "GROLK_MAINTAINER", "GROLK_HARDENING", "GROLK_PORTABLE_POSIX")
+
+
+def read_file(path, mode="r"):
+    with open(path, mode) as file:
+        return file.read()
+
+
+def cache_entries(build):
+    """The build folder's CMake cache as a dict of names to values."""
+    entries = {}
+    for line in read_file(os.path.join(build, "CMakeCache.txt")).splitlines():
+        name, separator, value = line.partition("=")
+        if separator and not line.startswith(("#", "//")):
+            entries[name.split(":")[0]] = value
+    return entries
+
+
+def find_package(folder, pattern=f"grolk_{VERSION}_*.deb"):
+    found = glob.glob(os.path.join(folder, pattern))
+    if len(found) != 1:
+        raise AssertionError(f"no single package in {folder!r}: {found}")
+    return found[0]
 
 
 class InstalledTreeTestCase(unittest.TestCase):
@@ -28,17 +70,34 @@ class InstalledTreeTestCase(unittest.TestCase):
     def assertProgramRuns(self, program):
         version = subprocess.run([program, "--version"], capture_output=True, text=True,
                                  timeout=10)
-        self.assertEqual((version.returncode, version.stdout), (0, f"grolk {VERSION}\n"))
+        self.assertEqual((version.returncode, version.stdout.splitlines()[0]),
+                         (0, f"grolk {VERSION}"))
         poem = subprocess.run([program, "--print", "--seed", SEEDED_SECONDS],
                               capture_output=True, text=True, timeout=10)
         self.assertEqual((poem.returncode, poem.stdout), (0, "\n".join(SEEDED_POEM[:4]) + "\n"))
 
     def assertDocuments(self, prefix):
-        with open(PAGE, "rb") as page, gzip.open(f"{prefix}/share/man/man6/grolk.6.gz") as packed:
-            self.assertEqual(packed.read(), page.read())
+        with gzip.open(f"{prefix}/share/man/man6/grolk.6.gz") as packed:
+            self.assertEqual(packed.read(), read_file(PAGE, "rb"))
         with gzip.open(f"{prefix}/share/doc/grolk/changelog.gz", "rt") as changelog:
             self.assertTrue(changelog.readline().startswith(f"grolk ({VERSION}) "))
-        self.assertTrue(os.path.isfile(f"{prefix}/share/doc/grolk/copyright"))
+        self.assertEqual(sorted(os.listdir(f"{prefix}/share/doc/grolk")),
+                         ["changelog.gz", "copyright"])
+        for installed, source in COMPLETIONS.values():
+            self.assertEqual(read_file(f"{prefix}/{installed}"),
+                             read_file(os.path.join(SOURCE, source)), installed)
+
+    def assertMachineReadableCopyright(self, prefix):
+        """The copyright in DEP-5 form, its licence LICENSE's text."""
+        header, files = read_file(f"{prefix}/share/doc/grolk/copyright").split("\n\n", 1)
+        self.assertRegex(header, r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
+                                 r"copyright-format/1\.0/\nUpstream-Name: grolk\n"
+                                 r"Upstream-Contact: \S+\nSource: \S+$")
+        licence = read_file(os.path.join(SOURCE, "LICENSE"))
+        holder = licence.split("\n")[2].removeprefix("Copyright (c) ")
+        text = licence.split("\n\n", 2)[2].rstrip("\n")
+        field_text = "\n".join(" " + (line or ".") for line in text.split("\n"))
+        self.assertEqual(files, f"Files: *\nCopyright: {holder}\nLicense: Expat\n{field_text}\n")
 
 
 class InstallTest(InstalledTreeTestCase):
@@ -47,14 +106,13 @@ class InstallTest(InstalledTreeTestCase):
                        capture_output=True, timeout=120)
         self.assertProgramRuns(f"{self.root}/bin/grolk")
         self.assertDocuments(self.root)
+        self.assertMachineReadableCopyright(self.root)
 
 
 class PackageTest(InstalledTreeTestCase):
     def setUp(self):
         super().setUp()
-        found = glob.glob(os.path.join(PACKAGES, f"grolk_{VERSION}_*.deb"))
-        self.assertEqual(len(found), 1, f"no single package in {PACKAGES!r}: {found}")
-        self.package = found[0]
+        self.package = find_package(PACKAGES)
 
     def field(self, name):
         return subprocess.run(["dpkg-deb", "--field", self.package, name], check=True,
@@ -65,7 +123,9 @@ class PackageTest(InstalledTreeTestCase):
         self.assertEqual(self.field("Version"), VERSION)
         self.assertEqual(self.field("Section"), "games")
         self.assertIn("libc6 (>= ", self.field("Depends"))
+        self.assertEqual(self.field("Maintainer"), cache_entries(BUILD)["GROLK_MAINTAINER"])
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^@<>]+@[^@<>]+>$")
+        self.assertRegex(self.field("Homepage"), r"^https://\S+$")
         self.assertIn("nonsense poetry", self.field("Description"))
 
     def test_unpacked_program_runs(self):
@@ -73,15 +133,103 @@ class PackageTest(InstalledTreeTestCase):
         program = f"{self.root}/usr/games/grolk"
         self.assertProgramRuns(program)
         self.assertDocuments(f"{self.root}/usr")
+        self.assertMachineReadableCopyright(f"{self.root}/usr")
         sections = subprocess.run(["readelf", "--section-headers", program], check=True,
                                   capture_output=True, text=True, timeout=30).stdout
         self.assertNotIn(".symtab", sections, "the program is not stripped")
+        if shutil.which("mandoc"):
+            lint = subprocess.run(["mandoc", "-Tlint", f"{self.root}/usr/share/man/man6/grolk.6.gz"],
+                                  capture_output=True, text=True, timeout=30)
+            self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
 
-    def test_lintian_finds_no_errors(self):
-        result = subprocess.run(["lintian", self.package], capture_output=True, text=True,
-                                timeout=300)
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], result.stdout)
+    def test_lintian_finds_nothing(self):
+        """Not an error, a warning, a pedantic note nor an informational tag
+        (the hardening tags and binary-has-unneeded-section among them)."""
+        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", self.package],
+                                capture_output=True, text=True, timeout=300)
+        tags = [line for line in result.stdout.splitlines() if line[:3] in
+                ("E: ", "W: ", "I: ", "P: ", "X: ", "C: ")]
+        self.assertEqual((result.returncode, tags), (0, []), result.stdout + result.stderr)
+
+
+class ReproducibleBuildTest(InstalledTreeTestCase):
+    """A second build folder, outside the first, makes the same package."""
+
+    def build_package(self, environment):
+        """Configures and builds the program in a fresh folder with the first
+        build's settings, then packages it: the package's path."""
+        settings = cache_entries(BUILD)
+        build = os.path.join(self.root, "build")
+        subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-G", settings["CMAKE_GENERATOR"],
+                        "-DGROLK_BUILD_TESTS=OFF", "-DGROLK_BUILD_BENCHMARKS=OFF",
+                        *(f"-D{name}={settings[name]}" for name in BUILD_SETTINGS
+                          if name in settings)],
+                       check=True, capture_output=True, timeout=120)
+        subprocess.run(["cmake", "--build", build], check=True, capture_output=True, timeout=300)
+        return self.package(build, os.path.join(self.root, "package"), environment)
+
+    def package(self, build, folder, environment):
+        subprocess.run(["cpack", "-G", "DEB", "-B", folder], cwd=build, env=environment,
+                       check=True, capture_output=True, timeout=120)
+        return find_package(folder)
+
+    def test_a_second_build_folder_gives_the_same_package(self):
+        # Built with the environment package.build had: the same SOURCE_DATE_EPOCH, or none.
+        second = self.build_package(os.environ)
+        self.assertEqual(read_file(second, "rb"), read_file(find_package(PACKAGES), "rb"))
+        # With no SOURCE_DATE_EPOCH, the files bear the changelog's newest date.
+        environment = {name: value for name, value in os.environ.items()
+                       if name != "SOURCE_DATE_EPOCH"}
+        undated = self.package(os.path.join(self.root, "build"),
+                               os.path.join(self.root, "undated"), environment)
+        unpacked = os.path.join(self.root, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", undated, unpacked], check=True, timeout=30)
+        with gzip.open(f"{unpacked}/usr/share/doc/grolk/changelog.gz", "rt") as changelog:
+            trailer = next(line for line in changelog if line.startswith(" -- "))
+        changelog_time = email.utils.parsedate_to_datetime(trailer.split("  ")[-1]).timestamp()
+        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", undated], check=True,
+                              capture_output=True, timeout=30).stdout
+        with tarfile.open(fileobj=io.BytesIO(data)) as members:
+            self.assertEqual({member.mtime for member in members}, {int(changelog_time)})
+
+
+class RpmPackageTest(unittest.TestCase):
+    """The RPM package: the program in /usr/bin, the package's own files and
+    folders only, not relocatable, and nothing for rpmlint to report."""
+
+    def setUp(self):
+        if not (BUILD and VERSION and PACKAGES):
+            self.skipTest("GROLK_BUILD_DIR, GROLK_VERSION or GROLK_PACKAGE_DIR is not set")
+        self.package = find_package(PACKAGES, f"grolk-{VERSION}-*.rpm")
+
+    def query(self, *options):
+        return subprocess.run(["rpm", "-qp", *options, self.package], check=True,
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def test_header_names_licence_packager_and_changelog(self):
+        header = self.query("--queryformat", "%{LICENSE}|%{PACKAGER}|%{URL}|%{PREFIXES}")
+        self.assertEqual(header, f"MIT|{cache_entries(BUILD)['GROLK_MAINTAINER']}|"
+                                 "https://grolk.example.org/|(none)")
+        self.assertIn("nonsense poetry", self.query("--queryformat", "%{SUMMARY}"))
+        self.assertIn("in stanzas", self.query("--queryformat", "%{DESCRIPTION}"))
+        self.assertRegex(self.query("--changelog").splitlines()[0],
+                         rf"^\* \w{{3}} \w{{3}} +\d+ \d{{4}} [^<>]+ <[^<>]+> - {VERSION}-\d+$")
+
+    def test_files_are_the_package_own(self):
+        files = [path for path in self.query("--list").splitlines()
+                 if not path.startswith("/usr/lib/.build-id")]
+        self.assertEqual(sorted(files), sorted([
+            "/usr/bin/grolk", "/usr/share/man/man6/grolk.6.gz", "/usr/share/doc/grolk",
+            "/usr/share/doc/grolk/changelog.gz", "/usr/share/doc/grolk/copyright",
+            *(f"/usr/{installed}" for installed, _ in COMPLETIONS.values())]))
+
+    def test_rpmlint_finds_nothing(self):
+        if not shutil.which("rpmlint"):
+            self.skipTest("rpmlint is not installed")
+        result = subprocess.run(["rpmlint", "-c", os.path.join(SOURCE, "packaging", "rpmlint.toml"),
+                                 self.package], capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(" 0 errors, 0 warnings,", result.stdout, result.stdout)
 
 
 if __name__ == "__main__":

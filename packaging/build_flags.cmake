@@ -1,0 +1,60 @@
+# The flags of a program to ship: no build folder's path in what the build
+# makes, and the hardening Debian builds its packages with.
+
+# Debug information names the sources and the build folder relative to
+# themselves, so that two build folders make the same program. GCC tries
+# the maps given last first: the build folder, which may lie inside the
+# sources, comes after them. Clang tries them in the order of their names,
+# the sources first, so it is given the compilation folder outright.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-ffile-compilation-dir=.)
+endif()
+
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(hardening_default OFF)
+else()
+  set(hardening_default ON)
+endif()
+option(GROLK_HARDENING
+       "Build hardened: stack protector, _FORTIFY_SOURCE, full RELRO, PIE (off under sanitizers)"
+       ${hardening_default})
+if(NOT GROLK_HARDENING)
+  return()
+endif()
+
+# Debian's hardening flags of `kind` (CPPFLAGS, CXXFLAGS or LDFLAGS) into
+# `out_var`, every hardening feature on, without the optimisation, debug
+# and path-map flags that the build type and the maps above already set.
+function(grolk_dpkg_buildflags program kind out_var)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env
+            "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}"
+            ${program} --get ${kind}
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  list(FILTER flags EXCLUDE REGEX "^-(g|O).*|^-f(file|debug|macro)-prefix-map=")
+  set(${out_var} ${flags} PARENT_SCOPE)
+endfunction()
+
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(DPKG_BUILDFLAGS)
+  grolk_dpkg_buildflags(${DPKG_BUILDFLAGS} CPPFLAGS preprocessor_flags)
+  grolk_dpkg_buildflags(${DPKG_BUILDFLAGS} CXXFLAGS compile_flags)
+  grolk_dpkg_buildflags(${DPKG_BUILDFLAGS} LDFLAGS link_flags)
+else()
+  set(preprocessor_flags -D_FORTIFY_SOURCE=2)
+  set(compile_flags -fstack-protector-strong)
+  set(link_flags -Wl,-z,relro -Wl,-z,now)
+endif()
+# _FORTIFY_SOURCE needs the optimiser, and warns in an unoptimised build.
+set(fortify_flags ${preprocessor_flags})
+list(FILTER fortify_flags INCLUDE REGEX "^-D_FORTIFY_SOURCE")
+list(FILTER preprocessor_flags EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
+add_compile_options(${preprocessor_flags} ${compile_flags}
+                    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${fortify_flags}>")
+add_link_options(${link_flags})
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
