@@ -1,9 +1,11 @@
 """A private tmux server with one window, to see the screen exactly as a
 terminal emulator shows it."""
 import os
+import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 
 class TmuxServer:
@@ -11,6 +13,8 @@ class TmuxServer:
     the program's wrapper leaves behind. Subclasses start the window."""
 
     def __init__(self, prefix):
+        if not shutil.which("tmux"):
+            raise unittest.SkipTest("tmux is not installed")
         self.folder = tempfile.TemporaryDirectory(prefix=prefix)
         self.socket = os.path.join(self.folder.name, "socket")
 
