@@ -32,6 +32,7 @@ enum class PvColumn { Measured, Skipped };
 // is not.
 inline constexpr int DefaultRounds = 5;
 
+// What to measure and how, from the command line.
 struct Options {
   std::vector<Speed> speeds;
   // Characters per speed; empty for the defaults.
