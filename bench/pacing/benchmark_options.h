@@ -28,7 +28,7 @@ struct Speed {
 enum class PvColumn { Measured, Skipped };
 
 // Rounds of grolk and the floor typist at each speed: on a shared machine
-// the median of five CPU ratios is steady to a few per cent, that of three
+// the median of five CPU shares is steady to a few per cent, that of three
 // is not.
 inline constexpr int DefaultRounds = 5;
 
