@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -149,6 +150,13 @@ void AddRunMedians(std::span<const RunRecord> runs, PacingFigures& figures) {
   figures.stop_to_answer = MedianDuration(stop_to_answer).value_or(Duration::zero());
 }
 
+// A run's CPU share over the floor's: unbounded when the floor's took none.
+double CpuRatio(const RunRecord& run, const RunRecord& floor_run) {
+  const double floor_percent = CpuPercent(floor_run);
+  if (floor_percent <= 0) return std::numeric_limits<double>::infinity();
+  return CpuPercent(run) / floor_percent;
+}
+
 }  // namespace
 
 PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacing& pacing) {
@@ -165,6 +173,17 @@ PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacin
   AddByteFigures(runs, figures);
   AddRunMedians(runs, figures);
   return figures;
+}
+
+std::optional<CpuOverFloor> CompareCpu(std::span<const RunRecord> runs,
+                                       std::span<const RunRecord> floor_runs) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < std::min(runs.size(), floor_runs.size()); ++round) {
+    ratios.push_back(CpuRatio(runs[round], floor_runs[round]));
+  }
+  if (ratios.empty()) return std::nullopt;
+  const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  return CpuOverFloor{Median(ratios), *lowest, *highest};
 }
 
 }  // namespace grolk::bench

@@ -73,11 +73,26 @@ struct PacingFigures {
   Duration stop_to_answer{};
 };
 
+// A program's CPU share over the floor typist's, taken round by round: each
+// round runs both on the same text one after the other, so that both see
+// the machine equally busy. The median judges; the lowest and highest show
+// how far the rounds spread.
+struct CpuOverFloor {
+  double median = 0;
+  double lowest = 0;
+  double highest = 0;
+};
+
 // The share of intervals that may stray from their nominal length.
 inline constexpr double OnTimeTolerance = 0.10;
 
 // Computes the figures of runs against the pace they were meant to keep:
 // their intervals and bytes pooled, their CPU shares and stop times as medians.
 PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacing& pacing);
+
+// Compares the CPU shares of runs with those of the floor typist's runs of
+// the same rounds, pairing them in order; none for no pair.
+std::optional<CpuOverFloor> CompareCpu(std::span<const RunRecord> runs,
+                                       std::span<const RunRecord> floor_runs);
 
 }  // namespace grolk::bench

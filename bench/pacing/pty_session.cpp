@@ -74,6 +74,20 @@ int PipeHolding(const std::string& text) {
   return ends[0];
 }
 
+// Gives the program every signal at its default action and none blocked,
+// whatever this benchmark was started with: a typist that inherited an
+// ignored SIGINT would never end at the Ctrl+C that stops it.
+void ResetSignals() {
+  struct sigaction default_action{};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  // SIGKILL and SIGSTOP refuse the change, as they are always at their default.
+  for (int number = 1; number <= SIGRTMAX; ++number) sigaction(number, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 std::int64_t Nanoseconds(TimePoint time) {
   return std::chrono::duration_cast<Duration>(time.time_since_epoch()).count();
 }
@@ -135,9 +149,11 @@ void PtySession::Abandon() {
   master_fd_ = -1;
 }
 
-// In the child: sets up the terminal and the input, reports the moment of
-// the exec through `report_fd` (closed by the exec), then runs the program.
+// In the child: sets up the signals, the terminal and the input, reports the
+// moment of the exec through `report_fd` (closed by the exec), then runs the
+// program.
 void PtySession::StartChild(const SessionSetup& setup, int input_fd, int report_fd) {
+  ResetSignals();
   if (setup.echo == Echo::Off) {
     termios settings{};
     tcgetattr(STDOUT_FILENO, &settings);

@@ -38,7 +38,7 @@ class MainSequenceTest(ProgramTestCase):
     def test_typed_ahead_restart_carries_the_entry_into_the_next_pass(self):
         self.start_recital()
         self.stop_recital()
-        self.session.type("R100")
+        self.session.type("R35")
         self.session.press("Enter")
         self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the second warning")
         self.stop_recital()

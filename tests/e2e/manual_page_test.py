@@ -45,6 +45,8 @@ class ManualPageTest(unittest.TestCase):
     def setUp(self):
         if not BINARY or not PAGE:
             self.skipTest("GROLK_BINARY or GROLK_MANUAL_PAGE is not set")
+        if not shutil.which("groff"):
+            self.skipTest("groff is not installed")
 
     def test_renders_without_warnings(self):
         result = render("-ww", "-z")

@@ -121,16 +121,26 @@ class PtyProgram:
         """Waits until condition(output) holds."""
         deadline = time.monotonic() + timeout
         while not condition(bytes(self.output)):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; output ends "
-                                     f"{bytes(self.output[-300:])!r}")
+            self.fail_after(deadline, what)
             self.pump()
+
+    def fail_after(self, deadline, what):
+        """Fails the wait for `what`, with the last output, once past `deadline`."""
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}; output ends "
+                                 f"{bytes(self.output[-300:])!r}")
 
     def wait_for_bytes(self, text, after=0, timeout=10.0):
         """Waits until `text` appears in the output past offset `after`;
-        returns the offset just past it."""
-        self.wait_for(lambda output: output.find(text, after) >= 0, timeout, repr(text))
-        return self.output.find(text, after) + len(text)
+        returns the offset just past it. Each pass looks only at what came
+        since the last, so that a flood of output is read in linear time."""
+        deadline = time.monotonic() + timeout
+        start = after
+        while (found := self.output.find(text, start)) < 0:
+            self.fail_after(deadline, repr(text))
+            start = max(after, len(self.output) - len(text) + 1)
+            self.pump()
+        return found + len(text)
 
     def type(self, data):
         os.write(self.master, data)

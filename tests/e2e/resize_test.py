@@ -13,7 +13,7 @@ class ResizeTest(ProgramTestCase):
         self.session.resize(width, height)
 
     def test_resize_to_60x20_and_back_during_the_recital(self):
-        self.start_slow_recital()
+        self.start_poem()
         before = self.session.rows()
         self.resize_blank(60, 20)
         # The top-left 60 columns of 20 rows are what fits.

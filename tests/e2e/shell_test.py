@@ -97,10 +97,10 @@ class ShellTestCase(unittest.TestCase):
         self.addCleanup(self.shell.close)
 
     def start_recital(self, command=None):
-        """Runs grolk, answers the slowest speed and waits for the poem."""
+        """Runs grolk, answers speed 35 and waits for the poem."""
         self.shell.run(command or shlex.quote(BINARY))
         self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="the banner")
-        self.shell.type("600")
+        self.shell.type("35")
         self.shell.press("Enter")
         return self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
                                    timeout=20, what="the first poem line")

@@ -7,7 +7,7 @@ from tmux_harness import BANNER_AND_PROMPT, ProgramTestCase, ends_with_farewell
 
 
 class SpeedOptionTest(ProgramTestCase):
-    arguments = ("--speed", "35", "--seed", SEEDED_SECONDS)
+    arguments = ("--speed", "10", "--seed", SEEDED_SECONDS)
 
     def test_first_pass_skips_the_prompt_and_recites_the_seeded_poem(self):
         poem_rows = len(WARNING) + len(OPENING) + len(SEEDED_POEM)

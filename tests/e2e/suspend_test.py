@@ -9,7 +9,7 @@ from tmux_harness import ProgramTestCase, carries_on
 
 class SuspendTest(ProgramTestCase):
     def test_stop_and_continue_during_the_recital(self):
-        self.start_slow_recital()
+        self.start_poem()
         before = self.session.rows()
         os.kill(self.session.pid, signal.SIGTSTP)
         self.assertEqual(self.session.wait_for_file("stopped"), "1 " + self.session.record("before"),

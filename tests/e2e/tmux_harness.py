@@ -131,15 +131,16 @@ class TmuxTestCase(unittest.TestCase):
 class ProgramTestCase(TmuxTestCase):
     """A test case that drives the program through its screens."""
 
-    def start_recital(self, speed="100"):
+    def start_recital(self, speed="35"):
         self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner")
         self.session.type(speed)
         self.session.press("Enter")
         return self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")
 
-    def start_slow_recital(self):
-        """Starts the poem at the slowest speed and waits for its first line."""
-        self.start_recital(speed="600")
+    def start_poem(self):
+        """Starts the poem at speed 35 (a screen of it in about ten seconds)
+        and waits for its first line."""
+        self.start_recital(speed="35")
         # Rows: warning (3), opening line, blank, the poem.
         return self.session.wait_for(lambda rows: len(rows[5]) >= 2, timeout=20,
                                      what="the first poem line")

@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import time
+import unittest
 
 from terminal_server import TerminalServer
 
@@ -15,6 +16,8 @@ class TmuxServer(TerminalServer):
     reports_cursor_state = True
 
     def __init__(self, prefix):
+        if not shutil.which("tmux"):
+            raise unittest.SkipTest("tmux is not installed")
         super().__init__(prefix)
         self.socket = os.path.join(self.folder.name, "socket")
 

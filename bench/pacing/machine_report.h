@@ -1,0 +1,14 @@
+// What the benchmark ran on: the processor, the kernel, the load and the timer.
+#pragma once
+
+#include <vector>
+
+#include "pacing/benchmark_options.h"
+
+namespace grolk::bench {
+
+// Prints the machine, its load, and how late its timer wakes for 300 µs
+// and each of the speeds' CharDelay that is short enough for it to show.
+void PrintMachine(const std::vector<Speed>& speeds);
+
+}  // namespace grolk::bench

@@ -1,0 +1,249 @@
+// Measuring one speed: the program, the floor typist and pv on pseudo-terminals.
+#include "pacing/speed_measurement.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "pacing/pty_session.h"
+#include "pacing/transcript.h"
+
+namespace grolk::bench {
+
+namespace {
+
+using std::chrono::seconds;
+
+constexpr std::string_view PromptMarker = "CPU)? ";
+constexpr std::string_view WarningMarker = "(Press ESC to stop the torture!)";
+constexpr std::string_view FarewellStart = "I hope you survived the Grolk Poetry!";
+constexpr std::string_view FarewellEnd = "Select (R) to Restart or any other key to end...";
+constexpr std::string_view EscapeKey = "\x1b";
+constexpr std::string_view InterruptKey = "\x03";
+constexpr std::string_view EndKey = "x";
+
+// How long each speed's recital runs by default, within a range of counts.
+constexpr Duration DefaultRecitalLength = seconds(4);
+constexpr std::size_t FewestCharacters = 60;
+constexpr std::size_t MostCharacters = 3000;
+// Bytes of input pv and the floor typist hold beyond the characters
+// measured, so that they are still typing when they are stopped.
+constexpr std::size_t InputMargin = 500;
+
+constexpr Duration StartupTimeout = seconds(10);
+constexpr Duration AnswerTimeout = seconds(10);
+
+// Whether `part` occurs in `text` at or after `from`.
+bool Contains(std::string_view text, std::string_view part, std::size_t from = 0) {
+  return text.find(part, from) != std::string_view::npos;
+}
+
+// Reads output into the transcript until `done` holds; throws when the
+// deadline passes or the program's terminal closes first.
+template <typename Condition>
+void ReadUntil(PtySession& session, Transcript& transcript, TimePoint deadline,
+               std::string_view waiting_for, Condition done) {
+  while (!done()) {
+    const auto chunk = session.Read(deadline);
+    if (!chunk) {
+      throw std::runtime_error((session.closed() ? "the program ended before " : "timed out waiting for ") +
+                               std::string(waiting_for));
+    }
+    transcript.Feed(*chunk);
+  }
+}
+
+// Reads output until the program's terminal closes; returns when it closed.
+TimePoint ReadToEnd(PtySession& session, Transcript& transcript, TimePoint deadline) {
+  while (const auto chunk = session.Read(deadline)) transcript.Feed(*chunk);
+  if (!session.closed()) throw std::runtime_error("timed out waiting for the program to end");
+  return *session.closed_time();
+}
+
+// The program's CPU time now.
+CpuSample SampleCpu(const PtySession& session) {
+  return {Clock::now(), session.CpuTime()};
+}
+
+// Reads until `characters` have been typed from the record's first character
+// on, reading the CPU time at the first and at the last, then types the stop
+// key.
+void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters,
+                  Duration longest_interval, std::string_view stop_key) {
+  const std::string& text = record.transcript.text();
+  const auto first = record.first_character;
+  ReadUntil(session, record.transcript, Clock::now() + AnswerTimeout, "the first character",
+            [&] { return text.size() > first; });
+  record.cpu_at_first = SampleCpu(session);
+  const TimePoint deadline =
+      Clock::now() + 3 * longest_interval * static_cast<long long>(characters) + AnswerTimeout;
+  ReadUntil(session, record.transcript, deadline, "the last character",
+            [&] { return text.size() >= first + characters; });
+  record.cpu_at_stop = SampleCpu(session);
+  session.Send(stop_key);
+  record.stop_time = Clock::now();
+}
+
+// Passes the report on; throws unless the program ended with status 0.
+ExitReport EndedNormally(ExitReport report, std::string_view program) {
+  if (!WIFEXITED(report.wait_status) || WEXITSTATUS(report.wait_status) != 0) {
+    throw std::runtime_error(std::string(program) + " did not end with status 0");
+  }
+  return report;
+}
+
+// One pass of grolk, with what is reported once for all speeds.
+struct GrolkRun {
+  RunRecord record;
+  Duration exec_to_prompt{};
+  ExitReport exit;
+};
+
+// One whole pass: prompt, speed, warning, recital, ESC, farewell, end.
+GrolkRun RunGrolk(const Options& options, const Speed& speed, std::size_t characters) {
+  PtySession session({{options.program}, std::nullopt, Echo::Kept});
+  GrolkRun run;
+  Transcript& transcript = run.record.transcript;
+  const std::string& text = transcript.text();
+  ReadUntil(session, transcript, Clock::now() + StartupTimeout, "the reading-speed prompt",
+            [&] { return Contains(text, PromptMarker); });
+  run.exec_to_prompt = transcript.last_read_time() - session.exec_time();
+  session.Send(speed.text + "\r");
+  ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the warning",
+            [&] { return Contains(text, WarningMarker); });
+  const std::size_t first = text.find(WarningMarker) + WarningMarker.size();
+  run.record.first_character = first;
+  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), EscapeKey);
+  ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the farewell",
+            [&] { return Contains(text, FarewellEnd, first); });
+  run.record.answer_time = transcript.last_read_time();
+  run.record.end_character = text.find(FarewellStart, first);
+  session.Send(EndKey);
+  ReadToEnd(session, transcript, Clock::now() + AnswerTimeout);
+  run.exit = EndedNormally(session.Wait(Clock::now() + AnswerTimeout), "grolk");
+  return run;
+}
+
+// pv's rate in bytes a second that matches one character every CharDelay.
+long PvRate(const Speed& speed) {
+  return std::max(1L, std::lround(1e6 / static_cast<double>(speed.CharDelay().count())));
+}
+
+// How long pv takes for one byte at `rate`.
+Duration ByteTime(long rate) {
+  return std::chrono::duration_cast<Duration>(seconds(1)) / rate;
+}
+
+// The text the program typed, line ends included, repeated to `length`.
+std::string TypedText(const RunRecord& record, std::size_t length) {
+  std::string typed;
+  const auto& characters = record.transcript.characters();
+  for (std::size_t index = record.first_character; index < record.end_character; ++index) {
+    // The line ends before the first character belong to the warning screen:
+    // given to the floor typist, they would count as the opening line's end.
+    if (index > record.first_character) {
+      typed.append(static_cast<std::size_t>(characters[index].line_ends_before), '\n');
+    }
+    typed += characters[index].character;
+  }
+  typed += '\n';
+  std::string input;
+  while (input.size() < length) input += typed;
+  return input;
+}
+
+// One run of a typist that is stopped by Ctrl+C (pv, the floor typist).
+struct InterruptedRun {
+  RunRecord record;
+  ExitReport exit;
+};
+
+// Runs `command` typing `input` until `characters` have come, then stops it
+// with Ctrl+C through the terminal.
+InterruptedRun RunUntilInterrupted(std::vector<std::string> command, const std::string& input,
+                                   std::size_t characters, Duration longest_interval) {
+  PtySession session({std::move(command), input, Echo::Off});
+  InterruptedRun run;
+  RecordTyping(session, run.record, characters, longest_interval, InterruptKey);
+  run.record.answer_time = ReadToEnd(session, run.record.transcript, Clock::now() + AnswerTimeout);
+  run.record.end_character = run.record.transcript.characters().size();
+  run.exit = session.Wait(Clock::now() + AnswerTimeout);
+  return run;
+}
+
+// The floor typist: this benchmark run again in its typist mode.
+std::vector<std::string> FloorTypistCommand(const Speed& speed) {
+  return {"/proc/self/exe", std::string(FloorTypistOption), std::to_string(speed.CharDelay().count()),
+          std::to_string(speed.LinePause().count())};
+}
+
+// How many characters to measure at a speed.
+std::size_t CharacterCount(const Options& options, const Speed& speed) {
+  if (options.characters) return *options.characters;
+  const auto count = static_cast<std::size_t>(DefaultRecitalLength / speed.CharDelay());
+  return std::clamp(count, FewestCharacters, MostCharacters);
+}
+
+// pv at the rate matching the speed, once, on the program's text.
+Row MeasurePv(const Speed& speed, const std::string& input, std::size_t characters,
+              StartupFigures& startup) {
+  const long rate = PvRate(speed);
+  std::cerr << " pv -qL " << rate;
+  const InterruptedRun pv =
+      RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate));
+  const NominalPacing pv_pacing{ByteTime(rate), ByteTime(rate), Duration::zero(), 0};
+  startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
+  return {speed, Subject::Pv, "pv -qL " + std::to_string(rate), ByteTime(rate),
+          ComputeFigures(std::span(&pv.record, 1), pv_pacing), {}, {}};
+}
+
+}  // namespace
+
+void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& rows,
+                  StartupFigures& startup) {
+  const std::size_t characters = CharacterCount(options, speed);
+  const NominalPacing grolk_pacing{speed.CharDelay(), Duration::zero(), speed.LinePause(), 1};
+  std::vector<RunRecord> grolk_runs;
+  std::vector<RunRecord> floor_runs;
+  std::string input;
+  std::cerr << "speed " << speed.text << ", " << characters << " characters:";
+  for (int round = 0; round < options.rounds; ++round) {
+    std::cerr << ' ' << options.label;
+    GrolkRun grolk = RunGrolk(options, speed, characters);
+    startup.exec_to_prompt.push_back(grolk.exec_to_prompt);
+    startup.peak_memory_kib = std::max(startup.peak_memory_kib, grolk.exit.peak_memory_kib);
+    input = TypedText(grolk.record, characters + InputMargin);
+    grolk_runs.push_back(std::move(grolk.record));
+    std::cerr << ", floor;";
+    floor_runs.push_back(RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
+                                             speed.CharDelay() + speed.LinePause())
+                             .record);
+  }
+  std::vector<Row> speed_rows = {
+      {speed, Subject::Grolk, options.label, speed.CharDelay(), ComputeFigures(grolk_runs, grolk_pacing),
+       CompareCpu(grolk_runs, floor_runs), {}},
+      {speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor_runs, grolk_pacing), {}, {}}};
+  if (options.pv == PvColumn::Measured) speed_rows.push_back(MeasurePv(speed, input, characters, startup));
+  rows.insert(rows.end(), speed_rows.begin(), speed_rows.end());
+  std::cerr << '\n';
+}
+
+bool PvInstalled() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (access((folder + "/pv").c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace grolk::bench
