@@ -135,7 +135,7 @@ std::string HexDigitsOf(std::string_view digits, std::uint64_t radix) {
     bit_count += 3;
     for (; bit_count >= 4; bit_count -= 4, bits >>= 4) hex += HexDigits[bits & 0xF];
   }
-  if (bit_count > 0) hex += HexDigits[bits];
+  if (bit_count > 0) hex += HexDigits[static_cast<std::size_t>(bits)];
   std::reverse(hex.begin(), hex.end());
   return hex;
 }
