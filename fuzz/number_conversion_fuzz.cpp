@@ -96,7 +96,7 @@ void CheckEntry(std::string_view entry) {
 }  // namespace grolk::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > grolk::Console::MaxEntryLength) return 0;
+  if (size > grolk::EntryEditor::MaxLength) return 0;
   grolk::fuzzing::CheckEntry(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

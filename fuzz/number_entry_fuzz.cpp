@@ -72,21 +72,20 @@ void TypeScript(ScriptReader script, testing::ScriptedPlatform& platform) {
 }
 
 void RunScript(ScriptReader script, std::size_t script_size) {
-  testing::ScriptedPlatform platform;
-  TypeScript(script, platform);
+  testing::ScriptedConsole scripted(OutputKind::PlainText);
+  TypeScript(script, scripted.platform);
   // Every call should read a key or write for one; far more calls than
   // bytes means the console loops without taking input.
-  platform.SetCallLimit(1000 + 100 * static_cast<long>(script_size));
-  Console console(platform);
-  console.SetObserver([&console](const ConsoleEvent&) { CheckScreen(console.screen()); });
+  scripted.platform.SetCallLimit(1000 + 100 * static_cast<long>(script_size));
+  scripted.on_event = [&scripted](const ConsoleEvent&) { CheckScreen(scripted.screen()); };
   try {
-    const int status = testing::RunUntilExit(console, ReadNumbersForever);
+    const int status = testing::RunUntilExit(scripted.console, ReadNumbersForever);
     Require(status == 0, "the program ends with status 0");
   } catch (const testing::ScriptExhausted&) {
     Require(false, "the number entry keeps taking input");
   }
-  CheckScreen(console.screen());
-  Require(SameScreen(DrawTranscript(platform.transcript()), console.screen()),
+  CheckScreen(scripted.screen());
+  Require(SameScreen(DrawTranscript(scripted.platform.plain_text()), scripted.screen()),
           "the screen model is in step with the output");
 }
 

@@ -15,29 +15,31 @@ using namespace std::chrono_literals;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  std::vector<std::string> Rows() const { return testing::ScreenRows(console_.screen()); }
+  std::vector<std::string> Rows() const { return scripted_.Rows(); }
+  const ScreenModel& screen() const { return scripted_.screen(); }
 
-  testing::ScriptedPlatform platform_;
-  Console console_{platform_};
+  testing::ScriptedConsole scripted_;
+  testing::ScriptedPlatform& platform_ = scripted_.platform;
+  Console& console_ = scripted_.console;
 };
 
 TEST_F(ConsoleTest, ReadNumberEchoesTheEntryAndEndsTheLine) {
   platform_.Type("35\r");
   EXPECT_EQ(console_.ReadNumber(), 35.0F);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"? 35"}));
-  EXPECT_EQ(console_.screen().cursor(), (ScreenPosition{2, 1}));
-  EXPECT_FALSE(console_.screen().cursor_visible());
+  EXPECT_EQ(screen().cursor(), (ScreenPosition{2, 1}));
+  EXPECT_FALSE(screen().cursor_visible());
 }
 
 TEST_F(ConsoleTest, ReadNumberShowsTheCursorOnlyWhileTyping) {
   std::vector<bool> visibility;
   platform_.Type("7\r");
-  console_.SetObserver([&](const ConsoleEvent& event) {
-    if (event.kind == ConsoleEvent::Kind::Poll) visibility.push_back(console_.screen().cursor_visible());
-  });
+  scripted_.on_event = [&](const ConsoleEvent& event) {
+    if (event.kind == ConsoleEvent::Kind::Poll) visibility.push_back(screen().cursor_visible());
+  };
   console_.ReadNumber();
   EXPECT_EQ(visibility, (std::vector<bool>{true, true}));
-  EXPECT_FALSE(console_.screen().cursor_visible());
+  EXPECT_FALSE(screen().cursor_visible());
 }
 
 struct EditingCase {
@@ -134,7 +136,7 @@ TEST_F(ConsoleTest, CtrlCRunsTheBreakSequenceAndEndsWithStatusZero) {
   platform_.TypeAfter(2s, "z");
   EXPECT_EQ(testing::RunUntilExit(console_, [](Console& c) { c.ReadNumber(); }), 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"? 12*Break*", "Hit any key to return to system"}));
-  EXPECT_EQ(console_.screen().cursor(), (ScreenPosition{3, 1}));
+  EXPECT_EQ(screen().cursor(), (ScreenPosition{3, 1}));
   EXPECT_GE(platform_.Elapsed(), 2s);
 }
 
@@ -159,7 +161,7 @@ TEST_F(ConsoleTest, PollKeyKeepsTheNewest15KeysOfAFlood) {
   platform_.Type(alphabet);
   std::string polled;
   for (KeyText key = console_.PollKey(); !key.empty(); key = console_.PollKey()) polled += key;
-  EXPECT_EQ(polled, alphabet.substr(alphabet.size() - Console::MaxWaitingKeys));
+  EXPECT_EQ(polled, alphabet.substr(alphabet.size() - KeyIntake::MaxWaitingKeys));
 }
 
 TEST_F(ConsoleTest, WaitKeyKeepsEveryKeyTypedAheadInOrder) {

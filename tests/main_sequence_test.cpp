@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
 #include "scripted_platform.h"
 #include "seeded_poem.h"
@@ -60,7 +61,7 @@ TEST_F(MainSequenceTest, ShowsTheBannerWithThePromptOnTheHintLine) {
   auto expected = Banner;
   expected.push_back(std::string(Hint) + "?");
   EXPECT_EQ(Rows(), expected);
-  EXPECT_EQ(scripted_.console.screen().cursor(), (ScreenPosition{5, static_cast<int>(Hint.size()) + 3}));
+  EXPECT_EQ(scripted_.screen().cursor(), (ScreenPosition{5, static_cast<int>(Hint.size()) + 3}));
 }
 
 TEST_F(MainSequenceTest, APassEndsOnAnyKeyButRWithStatusZero) {
@@ -74,7 +75,7 @@ TEST_F(MainSequenceTest, APassEndsOnAnyKeyButRWithStatusZero) {
   EXPECT_EQ(rows[2], "");
   EXPECT_EQ(rows[3], "Ahem... *clears throat*");
   EXPECT_EQ(LastRows(4), Farewell);
-  EXPECT_EQ(scripted_.console.screen().cursor().column, 1);
+  EXPECT_EQ(scripted_.screen().cursor().column, 1);
   EXPECT_EQ(CountOf(Kind::Clear), 2);
 }
 
@@ -102,7 +103,7 @@ TEST_F(MainSequenceTest, RestartWithTypedAheadKeysStartsTheNextPassWithTheEntry)
   scripted_.platform.TypeAfter(3s, Esc);
   scripted_.platform.TypeAfter(4s, "\x1b[A");  // a cursor key ends the program
   EXPECT_EQ(Run(), 0);
-  const std::string& transcript = scripted_.platform.transcript();
+  const std::string& transcript = scripted_.transcript();
   const auto second_banner = transcript.find(Banner[0], transcript.find(Farewell[3]));
   ASSERT_NE(second_banner, std::string::npos);
   EXPECT_NE(transcript.find(std::string(Hint) + "? 35\n", second_banner), std::string::npos);
@@ -123,7 +124,7 @@ TEST_F(MainSequenceTest, TheSpeedOptionSkipsTheFirstBannerAndPromptOnly) {
   scripted_.platform.TypeAfter(2s, "R");
   scripted_.platform.EndInputAfterScript();  // the second prompt waits in vain
   EXPECT_EQ(Run({.reading_speed = 35.0F, .seed_time = {}}), 0);
-  const std::string& transcript = scripted_.platform.transcript();
+  const std::string& transcript = scripted_.transcript();
   EXPECT_TRUE(transcript.starts_with("(Note: Reading Grolk poetry is known to cause insanity!)\n"))
       << transcript.substr(0, 80);
   EXPECT_EQ(transcript.find(Banner[0]), transcript.find(Farewell[3]) + Farewell[3].size() + 1);
@@ -166,11 +167,11 @@ TEST_P(KnownPoemTest, TheFirstPassRecitesThePoemOfItsSeed) {
   scripted_.platform.SetTimeOfDay(GetParam().clock);
   scripted_.platform.Type(GetParam().typed);
   std::vector<std::uint32_t> states_at_line_pauses;
-  scripted_.console.SetObserver([&](const ConsoleEvent& event) {
+  scripted_.on_event = [&](const ConsoleEvent& event) {
     if (event.kind != Kind::Delay || event.duration != 2625us) return;
-    states_at_line_pauses.push_back(scripted_.console.random().state());
+    states_at_line_pauses.push_back(scripted_.random().state());
     if (states_at_line_pauses.size() == 8) scripted_.platform.Type(Esc + Esc);
-  });
+  };
   EXPECT_EQ(Run(GetParam().options), 0);
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 21U);

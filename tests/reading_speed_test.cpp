@@ -1,4 +1,5 @@
 // Tests of the reading-speed prompt, the pacing counts and the delays' schedule.
+#include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_P(DelayScheduleTest, EachDeadlineCountsFromThePreviousOne) {
   testing::ScriptedConsole scripted;
   scripted.platform.WakeLateBy(GetParam().lateness);
   for (const DelayCount units : GetParam().delays) SpendDelay(scripted.console, units);
-  EXPECT_EQ(scripted.platform.sleep_deadlines(), GetParam().deadlines);
+  EXPECT_EQ(scripted.platform.deadlines_reached(), GetParam().deadlines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DelaySchedule, TheNthCharacterOfALineIsDueNIntervalsAfterItsStart) {
   testing::ScriptedConsole scripted;
   std::vector<Duration> written_at;
-  scripted.console.SetObserver([&](const ConsoleEvent& event) {
+  scripted.on_event = [&](const ConsoleEvent& event) {
     if (event.kind == ConsoleEvent::Kind::Write) written_at.push_back(scripted.platform.Elapsed());
-  });
+  };;
   scripted.platform.WakeLateBy({40us, 40us, 40us, 40us});
   TypeOut(scripted.console, "abcd", "\x1b", 300);
   EXPECT_EQ(written_at, (std::vector<Duration>{0us, 340us, 640us, 940us}));

@@ -121,10 +121,9 @@ class RecitalTest : public ::testing::Test {
   std::vector<std::string> Rows() const { return scripted_.Rows(); }
   // Types `keys` once the n-th poem line has been ended and paused after.
   void TypeAfterLinePause(int n, std::string keys) {
-    scripted_.console.SetObserver([this, n, keys, pauses = 0](const ConsoleEvent& event) mutable {
-      scripted_.log.push_back(event);
+    scripted_.on_event = [this, n, keys, pauses = 0](const ConsoleEvent& event) mutable {
       if (event == Delay(TestLinePause) && ++pauses == n) scripted_.platform.Type(keys);
-    });
+    };
   }
 
   testing::ScriptedConsole scripted_;
@@ -135,7 +134,7 @@ TEST_F(RecitalTest, TheSpaceBarStopsTheOpeningLineAndEscIsDroppedThere) {
   scripted_.platform.TypeAfter(KeyDecoder::EscapeWindow + 5 * TestCharDelay * DelayUnit + 1us, " ");
   Recite();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Ahem..."}));
-  EXPECT_EQ(scripted_.console.screen().cursor(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(scripted_.screen().cursor(), (ScreenPosition{2, 1}));
 }
 
 TEST_F(RecitalTest, EscDuringThePoemStopsTheLineAndEndsIt) {
@@ -145,11 +144,11 @@ TEST_F(RecitalTest, EscDuringThePoemStopsTheLineAndEndsIt) {
   const auto rows = Rows();
   EXPECT_EQ(rows[0], std::string(OpeningLine));
   EXPECT_EQ(rows[1], "");
-  const std::string& transcript = scripted_.platform.transcript();
+  const std::string& transcript = scripted_.transcript();
   ASSERT_EQ(transcript.back(), '\n');
   EXPECT_EQ(transcript.size() - 1 - (transcript.rfind('\n', transcript.size() - 2) + 1), 4U);
-  EXPECT_EQ(scripted_.console.screen().cursor().column, 1);
-  EXPECT_EQ(scripted_.console.screen().cursor().row, static_cast<int>(rows.size()) + 1);
+  EXPECT_EQ(scripted_.screen().cursor().column, 1);
+  EXPECT_EQ(scripted_.screen().cursor().row, static_cast<int>(rows.size()) + 1);
 }
 
 TEST_F(RecitalTest, EscDuringTheDelayAfterTheOpeningLineStopsTheFirstPoemLine) {
@@ -172,7 +171,7 @@ std::vector<std::string> Lines(const std::string& transcript) {
 TEST_F(RecitalTest, StanzasHoldOneToTenLinesAndBlankLinesNeverDouble) {
   TypeAfterLinePause(400, Esc);
   Recite();
-  const auto lines = Lines(scripted_.platform.transcript());
+  const auto lines = Lines(scripted_.transcript());
   ASSERT_GT(lines.size(), 400U);
   EXPECT_EQ(lines[0], std::string(OpeningLine));
   EXPECT_EQ(lines[1], "");

@@ -1,68 +1,94 @@
-// The scripted platform: keys at chosen moments, a fake clock, a transcript.
+// The scripted platform: keys at chosen moments, a fake clock, the bytes out.
 #include "scripted_platform.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace grolk::testing {
 
+void ScriptedPlatform::ResumeAfter(Duration after) {
+  Schedule({start_ + after, Wake::Cause::Resumed, {}});
+}
+
 void ScriptedPlatform::TypeAt(TimePoint at, std::string bytes) {
-  const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
+  Schedule({at, Wake::Cause::Keys, std::move(bytes)});
+}
+
+void ScriptedPlatform::Schedule(Arrival arrival) {
+  const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), arrival.at,
                                       [](TimePoint t, const Arrival& a) { return t < a.at; });
-  arrivals_.insert(later, Arrival{at, std::move(bytes)});
+  arrivals_.insert(later, std::move(arrival));
 }
 
 void ScriptedPlatform::CountCall() {
   if (++calls_ > call_limit_) throw ScriptExhausted{};
 }
 
-void ScriptedPlatform::Present(const Frame& frame) {
+void ScriptedPlatform::Write(std::string_view bytes) {
   CountCall();
-  transcript_ += frame.plain_text;
+  written_ = true;
+  if (kind_ == OutputKind::Screen) {
+    terminal_.Feed(bytes);
+  } else {
+    plain_text_ += bytes;
+  }
 }
 
 void ScriptedPlatform::Bell() {
   ++bells_;
 }
 
-InputRead ScriptedPlatform::ReadAvailable() {
+Wake ScriptedPlatform::Wait(std::optional<TimePoint> deadline) {
   CountCall();
-  InputRead input;
-  while (!arrivals_.empty() && arrivals_.front().at <= now_) {
-    input.bytes += arrivals_.front().bytes;
+  for (;;) {
+    if (!arrivals_.empty() && arrivals_.front().at <= now_) return TakeArrival();
+    if (end_after_script_ && !end_reported_ && !KeysToCome()) {
+      end_reported_ = true;
+      return {Wake::Cause::InputEnded, {}, now_};
+    }
+    const TimePoint next = arrivals_.empty() ? TimePoint::max() : arrivals_.front().at;
+    if (deadline && *deadline <= next) return ReachDeadline(*deadline);
+    // Nothing will ever come: a real program would wait for ever.
+    if (next == TimePoint::max()) throw ScriptExhausted{};
+    now_ = next;
+  }
+}
+
+// Returns the arrival that is due, with the key bytes due after it in the
+// same read, as a terminal's read would take them.
+Wake ScriptedPlatform::TakeArrival() {
+  Arrival arrival = std::move(arrivals_.front());
+  arrivals_.pop_front();
+  if (arrival.cause == Wake::Cause::Resumed) {
+    terminal_.Feed("\x1b[2J\x1b[r");
+    return {Wake::Cause::Resumed, {}, now_};
+  }
+  while (!arrivals_.empty() && arrivals_.front().at <= now_ && arrivals_.front().cause == Wake::Cause::Keys) {
+    arrival.bytes += arrivals_.front().bytes;
     arrivals_.pop_front();
   }
-  input.ended = InputEnded();
-  return input;
+  return {Wake::Cause::Keys, std::move(arrival.bytes), now_};
 }
 
-void ScriptedPlatform::WaitForInput(std::optional<TimePoint> deadline) {
-  CountCall();
-  TimePoint wake = deadline.value_or(TimePoint::max());
-  if (!arrivals_.empty()) wake = std::min(wake, arrivals_.front().at);
-  if (wake == TimePoint::max()) {
-    // Nothing will ever arrive: a real program would sleep forever.
-    if (!InputEnded()) throw ScriptExhausted{};
-    return;
+bool ScriptedPlatform::KeysToCome() const {
+  return std::any_of(arrivals_.begin(), arrivals_.end(),
+                     [](const Arrival& a) { return a.cause == Wake::Cause::Keys; });
+}
+
+// Moves the clock to `deadline` (and any lateness scripted for it), never
+// back.
+Wake ScriptedPlatform::ReachDeadline(TimePoint deadline) {
+  // A poll's deadline has always passed: it reaches no deadline.
+  if (deadline != AlreadyPast) {
+    deadlines_reached_.push_back(deadline - start_);
+    now_ = std::max(now_, deadline);
+    if (!lateness_.empty()) {
+      now_ += lateness_.front();
+      lateness_.pop_front();
+    }
   }
-  now_ = std::max(now_, wake);
-}
-
-TimePoint ScriptedPlatform::Now() {
-  return now_;
-}
-
-void ScriptedPlatform::SleepUntil(TimePoint deadline) {
-  CountCall();
-  sleep_deadlines_.push_back(deadline - start_);
-  now_ = std::max(now_, deadline);
-  if (!lateness_.empty()) {
-    now_ += lateness_.front();
-    lateness_.pop_front();
-  }
-}
-
-TimeOfDay ScriptedPlatform::LocalTimeOfDay() {
-  return time_of_day_;
+  return {Wake::Cause::Deadline, {}, now_};
 }
 
 std::vector<std::string> ScreenRows(const ScreenModel& screen) {
@@ -72,8 +98,27 @@ std::vector<std::string> ScreenRows(const ScreenModel& screen) {
   return rows;
 }
 
-ScriptedConsole::ScriptedConsole() {
-  console.SetObserver([this](const ConsoleEvent& event) { log.push_back(event); });
+ScriptedConsole::ScriptedConsole(OutputKind kind) : platform(kind), console(platform, this) {}
+
+void ScriptedConsole::Attach(const ScreenModel& screen, const RandomSource& random) {
+  screen_ = &screen;
+  random_ = &random;
+}
+
+void ScriptedConsole::Observe(const ConsoleEvent& event) {
+  log.push_back(event);
+  if (event.kind == ConsoleEvent::Kind::Write) transcript_ += event.text;
+  if (event.kind == ConsoleEvent::Kind::LineEnd) transcript_ += '\n';
+  // Before the first write the terminal shows what it showed before the
+  // program: nothing to compare.
+  if (platform.output_kind() == OutputKind::Screen && platform.written() && !mismatch_reported_) {
+    const std::string difference = DifferenceFromModel(platform.terminal(), *screen_);
+    if (!difference.empty()) {
+      mismatch_reported_ = true;
+      ADD_FAILURE() << "the bytes drawn do not show the screen model: " << difference;
+    }
+  }
+  if (on_event) on_event(event);
 }
 
 }  // namespace grolk::testing

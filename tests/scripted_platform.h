@@ -1,67 +1,94 @@
-// The scripted platform: keys at chosen moments, a fake clock, a transcript.
+// The scripted platform: keys at chosen moments, a fake clock, the bytes out.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "vt_screen.h"
 
 namespace grolk::testing {
 
-// A platform for in-process runs: keyboard bytes arrive at chosen moments
-// of a fake monotonic clock, sleeping only moves that clock, and the local
-// time of day is fixed. Whole passes of the program run instantly.
+// A platform for in-process runs: keyboard bytes, resizes and resumes come
+// at chosen moments of a fake monotonic clock, waiting only moves that
+// clock, and the local time of day is fixed. The bytes the console writes
+// are drawn on a terminal model (or kept as plain text). Whole passes of
+// the program run instantly.
 class ScriptedPlatform final : public Platform {
  public:
+  explicit ScriptedPlatform(OutputKind kind = OutputKind::Screen) : kind_(kind) {}
+
   // Queues bytes that are already waiting when the program looks.
   void Type(std::string bytes) { TypeAt(start_, std::move(bytes)); }
   // Queues bytes that arrive `after` the start of the run.
   void TypeAfter(Duration after, std::string bytes) { TypeAt(start_ + after, std::move(bytes)); }
+  // Continues the program `after` the start of the run, as after a stop:
+  // meanwhile the terminal lost what it showed (a shell cleared it).
+  void ResumeAfter(Duration after);
   // Makes the keyboard end once every scripted byte has been read.
   void EndInputAfterScript() { end_after_script_ = true; }
   void SetTimeOfDay(TimeOfDay time) { time_of_day_ = time; }
-  // Ends the run (by throwing) once this many console calls were made, so
+  // Ends the run (by throwing) once this many platform calls were made, so
   // that a test whose script never stops the program fails instead of hanging.
   void SetCallLimit(long limit) { call_limit_ = limit; }
-  // Makes the coming sleeps wake this much after their deadlines, in turn, as
-  // a busy or suspended machine does; the sleeps after them wake on time.
+  // Makes the coming waits that reach their deadlines wake this much after
+  // them, in turn, as a busy or suspended machine does; the waits after
+  // them wake on time.
   void WakeLateBy(std::vector<Duration> lateness) { lateness_.assign(lateness.begin(), lateness.end()); }
 
   // Time passed on the fake clock since the run started.
   Duration Elapsed() const { return now_ - start_; }
-  // The deadline of every sleep so far, as time since the run started.
-  const std::vector<Duration>& sleep_deadlines() const { return sleep_deadlines_; }
-  // Everything written, as plain text.
-  const std::string& transcript() const { return transcript_; }
+  // The deadline of every wait that ran to its deadline, as time since the
+  // run started.
+  const std::vector<Duration>& deadlines_reached() const { return deadlines_reached_; }
+  // Whether anything has been written yet.
+  bool written() const { return written_; }
+  // The terminal model that the screen's bytes were drawn on.
+  const VtScreen& terminal() const { return terminal_; }
+  // Everything written as plain text, for plain-text output.
+  const std::string& plain_text() const { return plain_text_; }
+  // The bytes that would hand the screen back now.
+  const std::string& hand_back() const { return hand_back_; }
   int bells() const { return bells_; }
 
-  void Present(const Frame& frame) override;
+  OutputKind output_kind() const override { return kind_; }
+  TerminalSize Size() override { return {}; }
+  void Write(std::string_view bytes) override;
+  void SetHandBack(std::string_view bytes) override { hand_back_ = bytes; }
   void Bell() override;
-  InputRead ReadAvailable() override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
-  TimePoint Now() override;
-  void SleepUntil(TimePoint deadline) override;
-  TimeOfDay LocalTimeOfDay() override;
+  Wake Wait(std::optional<TimePoint> deadline) override;
+  TimePoint Now() override { return now_; }
+  TimeOfDay LocalTimeOfDay() override { return time_of_day_; }
 
  private:
   struct Arrival {
     TimePoint at;
+    Wake::Cause cause;
     std::string bytes;
   };
   void TypeAt(TimePoint at, std::string bytes);
+  void Schedule(Arrival arrival);
   void CountCall();
-  bool InputEnded() const { return end_after_script_ && arrivals_.empty(); }
+  Wake TakeArrival();
+  bool KeysToCome() const;
+  Wake ReachDeadline(TimePoint deadline);
 
+  OutputKind kind_;
   TimePoint start_ = TimePoint{} + std::chrono::hours(1);
   TimePoint now_ = start_;
   std::deque<Arrival> arrivals_;
   std::deque<Duration> lateness_;
-  std::vector<Duration> sleep_deadlines_;
+  std::vector<Duration> deadlines_reached_;
   bool end_after_script_ = false;
+  bool end_reported_ = false;
   TimeOfDay time_of_day_{12, 34, 56, 78};
-  std::string transcript_;
+  VtScreen terminal_{ScreenModel::Rows, ScreenModel::Columns};
+  std::string plain_text_;
+  bool written_ = false;
+  std::string hand_back_;
   int bells_ = 0;
   long calls_ = 0;
   long call_limit_ = 10'000'000;
@@ -70,17 +97,36 @@ class ScriptedPlatform final : public Platform {
 // The screen's rows from the first down to the last non-blank one.
 std::vector<std::string> ScreenRows(const ScreenModel& screen);
 
-// A console over a scripted platform that keeps a log of every operation.
-struct ScriptedConsole {
-  ScriptedConsole();
+// A console over a scripted platform that keeps a log of every operation
+// and checks, after each, that the bytes drawn show exactly the model.
+class ScriptedConsole final : public ConsoleObserver {
+ public:
+  explicit ScriptedConsole(OutputKind kind = OutputKind::Screen);
   ScriptedConsole(const ScriptedConsole&) = delete;
   ScriptedConsole& operator=(const ScriptedConsole&) = delete;
 
-  std::vector<std::string> Rows() const { return ScreenRows(console.screen()); }
+  const ScreenModel& screen() const { return *screen_; }
+  const RandomSource& random() const { return *random_; }
+  std::vector<std::string> Rows() const { return ScreenRows(*screen_); }
+  // The operations' texts and line ends, in order.
+  const std::string& transcript() const { return transcript_; }
+
+  void Attach(const ScreenModel& screen, const RandomSource& random) override;
+  void Observe(const ConsoleEvent& event) override;
 
   ScriptedPlatform platform;
-  Console console{platform};
   std::vector<ConsoleEvent> log;
+  // Called after each operation has been logged, for a test's own look.
+  std::function<void(const ConsoleEvent&)> on_event;
+
+ private:
+  const ScreenModel* screen_ = nullptr;
+  const RandomSource* random_ = nullptr;
+  std::string transcript_;
+  bool mismatch_reported_ = false;
+
+ public:
+  Console console;
 };
 
 // Thrown when a scripted run exceeds its call limit.

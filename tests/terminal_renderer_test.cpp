@@ -39,38 +39,15 @@ class RenderedScreen {
     terminal_ = grolk::testing::VtScreen(size.rows, size.columns, '#');
   }
 
-  std::string Restore() const { return renderer_.Restore(); }
+  std::string HandBack() const { return renderer_.HandBack(); }
 
   // Whether the terminal shows the model's top-left corner, blanks beyond
   // it, and the model's cursor (clipped to the screen), without ever
   // having wrapped a line or been sent anything it does not understand.
   ::testing::AssertionResult TerminalShowsModel() const {
-    for (int row = 1; row <= size_.rows; ++row) {
-      for (int column = 1; column <= size_.columns; ++column) {
-        const bool in_model = row <= ScreenModel::Rows && column <= ScreenModel::Columns;
-        const char expected = in_model ? model.At(row, column) : ' ';
-        if (terminal_.At(row, column) != expected) {
-          return ::testing::AssertionFailure()
-                 << "cell " << row << "," << column << " shows '" << terminal_.At(row, column)
-                 << "' instead of '" << expected << "'";
-        }
-      }
-    }
-    const ScreenPosition expected_cursor{std::min(model.cursor().row, size_.rows),
-                                         std::min(model.cursor().column, size_.columns)};
-    if (terminal_.cursor() != expected_cursor) {
-      return ::testing::AssertionFailure()
-             << "cursor at " << terminal_.cursor().row << "," << terminal_.cursor().column << " instead of "
-             << expected_cursor.row << "," << expected_cursor.column;
-    }
-    if (terminal_.cursor_visible() != model.cursor_visible()) {
-      return ::testing::AssertionFailure() << "cursor visibility differs";
-    }
-    if (terminal_.wrap_count() != 0) return ::testing::AssertionFailure() << "the terminal wrapped a line";
-    if (!terminal_.unsupported().empty()) {
-      return ::testing::AssertionFailure() << "unsupported bytes: " << terminal_.unsupported().front();
-    }
-    return ::testing::AssertionSuccess();
+    const std::string difference = grolk::testing::DifferenceFromModel(terminal_, model);
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
   }
 
   ScreenModel model;
@@ -192,23 +169,23 @@ TEST(TerminalRenderer, TypingCostsOneBytePerCharacterAndTwoPerLineEnd) {
   }
 }
 
-TEST(TerminalRenderer, RestoreResetsTheRegionShowsTheCursorAndLeavesItBelowTheText) {
+TEST(TerminalRenderer, HandBackResetsTheRegionShowsTheCursorAndLeavesItBelowTheText) {
   RenderedScreen full({25, 80});
   full.model.Write("ab");
   full.model.LineEnd();
   full.Render();
-  EXPECT_EQ(full.Restore(), "\x1b[r\x1b[?25h\x1b[2H");
+  EXPECT_EQ(full.HandBack(), "\x1b[r\x1b[?25h\x1b[2H");
 
   RenderedScreen small({20, 60});
   LineEnds(small.model, 23);
   small.model.Write(std::string(69, 'x'));
   small.Render();
-  EXPECT_EQ(small.Restore(), "\x1b[r\x1b[?25h\x1b[20H\r\n");
+  EXPECT_EQ(small.HandBack(), "\x1b[r\x1b[?25h\x1b[20H\r\n");
 
   RenderedScreen filled({25, 80});
   filled.model.Write(std::string(80, 'x'));
   filled.Render();
-  EXPECT_EQ(filled.Restore(), "\x1b[r\x1b[?25h\x1b[H\r\n");
+  EXPECT_EQ(filled.HandBack(), "\x1b[r\x1b[?25h\x1b[H\r\n");
 }
 
 TEST(VtScreen, CarriageReturnLineFeedBackspaceAndCursorMovesEndAPendingWrap) {

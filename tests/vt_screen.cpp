@@ -133,4 +133,28 @@ void VtScreen::LineFeed() {
   }
 }
 
+std::string DifferenceFromModel(const VtScreen& terminal, const ScreenModel& model) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      const bool in_model = row <= ScreenModel::Rows && column <= ScreenModel::Columns;
+      const char expected = in_model ? model.At(row, column) : ' ';
+      if (terminal.At(row, column) != expected) {
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + " shows '" +
+               terminal.At(row, column) + "' instead of '" + expected + "'";
+      }
+    }
+  }
+  const ScreenPosition expected_cursor{std::min(model.cursor().row, terminal.rows()),
+                                       std::min(model.cursor().column, terminal.columns())};
+  if (terminal.cursor() != expected_cursor) {
+    return "cursor at " + std::to_string(terminal.cursor().row) + "," +
+           std::to_string(terminal.cursor().column) + " instead of " + std::to_string(expected_cursor.row) +
+           "," + std::to_string(expected_cursor.column);
+  }
+  if (terminal.cursor_visible() != model.cursor_visible()) return "cursor visibility differs";
+  if (terminal.wrap_count() != 0) return "the terminal wrapped a line";
+  if (!terminal.unsupported().empty()) return "unsupported bytes: " + terminal.unsupported().front();
+  return "";
+}
+
 }  // namespace grolk::testing

@@ -19,6 +19,9 @@ class VtScreen {
   // shown at row 1, column 1 and its scroll region the whole screen.
   VtScreen(int rows, int columns, char fill = ' ');
 
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
   // Acts on the bytes as the terminal would.
   void Feed(std::string_view bytes);
 
@@ -47,5 +50,11 @@ class VtScreen {
   int wrap_count_ = 0;
   std::vector<std::string> unsupported_;
 };
+
+// The first way in which `terminal` does not show `model` at its top-left
+// corner (blanks beyond it, the model's cursor clipped to the screen and
+// its visibility, no line ever wrapped, nothing sent that it did not
+// understand); "" when it shows exactly the model.
+std::string DifferenceFromModel(const VtScreen& terminal, const ScreenModel& model);
 
 }  // namespace grolk::testing

@@ -26,7 +26,7 @@
 
 #include "pacing/floor_typist.h"
 #include "pacing/pacing_figures.h"
-#include "pacing/reading_speed.h"
+#include "pacing/pacing_counts.h"
 #include "pacing/pty_session.h"
 #include "pacing/transcript.h"
 

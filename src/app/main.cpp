@@ -11,7 +11,8 @@
 int main(int argc, char* argv[]) {
   const grolk::CommandLine command_line = grolk::ParseCommandLine(argc, argv);
   if (command_line.action != grolk::Action::Recite) {
-    return grolk::RunPlainAction(command_line, std::cout, std::cerr, grolk::ReadLocalTimeOfDay);
+    return grolk::RunPlainAction(command_line, std::cout, std::cerr,
+                                 [] { return grolk::ReadLocalTimeOfDay(grolk::HostSystemCalls()); });
   }
   return grolk::RunOnTerminal(STDIN_FILENO, STDOUT_FILENO, [&](grolk::Console& console) {
     grolk::RunProgram(console, command_line.options);

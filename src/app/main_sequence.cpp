@@ -2,6 +2,7 @@
 #include "app/main_sequence.h"
 
 #include "console/time_of_day.h"
+#include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
 #include "recital/recital.h"
 

@@ -11,33 +11,6 @@ namespace grolk {
 
 namespace {
 
-constexpr char Escape = '\x1b';
-constexpr char CtrlC = '\x03';
-
-bool IsEnter(const KeyText& key) {
-  return key == "\r" || key == "\n";
-}
-
-bool IsBackspace(const KeyText& key) {
-  return key == "\b" || key == "\x7f";
-}
-
-bool IsExtended(const KeyText& key) {
-  return key.size() == 2 && key[0] == '\0';
-}
-
-// A key that can stand in a number entry: printable ASCII or a character
-// beyond ASCII (which the entry keeps but the screen shows as "?").
-bool IsEntryCharacter(const KeyText& key) {
-  if (key.empty() || IsExtended(key)) return false;
-  const auto first = static_cast<unsigned char>(key[0]);
-  return first >= 0x80 || (key.size() == 1 && first >= ' ' && first != 0x7f);
-}
-
-std::string EchoOf(const KeyText& key) {
-  return static_cast<unsigned char>(key[0]) < 0x80 ? key : "?";
-}
-
 std::string_view MessageFor(NumberError error) {
   switch (error) {
     case NumberError::Overflow:
@@ -53,11 +26,17 @@ std::string_view MessageFor(NumberError error) {
 
 }  // namespace
 
-Console::Console(Platform& platform) : platform_(platform) {}
+Console::Console(Platform& platform, ConsoleObserver* observer)
+    : platform_(platform),
+      observer_(observer),
+      output_kind_(platform.output_kind()),
+      renderer_(output_kind_ == OutputKind::Screen ? platform.Size() : TerminalSize{}) {
+  if (observer_ != nullptr) observer_->Attach(screen_, random_);
+}
 
 void Console::ClearScreen() {
   screen_.Clear();
-  Present("");
+  Show("");
   Report({ConsoleEvent::Kind::Clear, "", {}});
 }
 
@@ -83,18 +62,17 @@ float Console::ReadNumber() {
 }
 
 KeyText Console::PollKey() {
-  TakeIn(Intake::AllThatWaits);
-  if (keys_.empty()) WaitOutEscapeWindow();
+  TakeIn(KeyIntake::Extent::AllBytes);
+  WaitOutEscapeWindow();
   return TakeWaitingKey();
 }
 
 KeyText Console::WaitKey() {
   for (;;) {
-    TakeIn(Intake::UntilAKeyWaits);
-    KeyText key = TakeWaitingKey();
-    if (!key.empty()) return key;
+    TakeIn(KeyIntake::Extent::UntilAKeyWaits);
+    if (keys_.any_key_waiting()) return TakeWaitingKey();
     if (input_ended_) throw ProgramExit{0};
-    platform_.WaitForInput(decoder_.Deadline());
+    ActOn(platform_.Wait(keys_.Deadline()));
   }
 }
 
@@ -110,8 +88,20 @@ float Console::RandomUnit() {
   return random_.RandomUnit();
 }
 
-void Console::SpendTime(Duration duration) {
-  platform_.SleepUntil(delay_schedule_.NextDeadline(platform_.Now(), duration));
+void Console::WaitFor(Duration duration) {
+  const TimePoint deadline = delay_schedule_.NextDeadline(platform_.Now(), duration);
+  for (;;) {
+    Wake wake = platform_.Wait(deadline);
+    const TimePoint arrived_at = wake.arrived_at;
+    const Wake::Cause cause = ActOn(std::move(wake));
+    if (cause == Wake::Cause::Deadline) break;
+    // Keys that arrive during a wait are decoded as they come, so that the
+    // queue stays bounded however many arrive; they act at the next poll.
+    if (cause == Wake::Cause::Keys) {
+      keys_.Decode(KeyIntake::Extent::AllBytes);
+      if (arrived_at >= deadline) break;
+    }
+  }
   Report({ConsoleEvent::Kind::Delay, "", duration});
 }
 
@@ -119,7 +109,7 @@ void Console::ExitProgram() {
   throw ProgramExit{0};
 }
 
-// Writes text and, if asked, a line end; both reach the terminal together,
+// Writes text and, if asked, a line end; both reach the output together,
 // in one write.
 void Console::Write(std::string_view text, LineEnding ending) {
   screen_.Write(text);
@@ -129,7 +119,7 @@ void Console::Write(std::string_view text, LineEnding ending) {
     plain += '\n';
   }
   if (plain.empty()) return;
-  Present(plain);
+  Show(plain);
   if (!text.empty()) Report({ConsoleEvent::Kind::Write, std::string(text), {}});
   if (ending == LineEnding::End) Report({ConsoleEvent::Kind::LineEnd, "", {}});
 }
@@ -137,44 +127,40 @@ void Console::Write(std::string_view text, LineEnding ending) {
 // Reads keys with echo until Enter and returns the entry's text.
 std::string Console::ReadEntry() {
   SetCursorVisible(true);
-  std::vector<KeyText> entry;
+  EntryEditor editor;
   for (;;) {
-    const KeyText key = WaitKey();
-    if (IsEnter(key)) break;
-    if (key.size() == 1 && key[0] == CtrlC) RunBreakSequence();
-    if (IsBackspace(key)) {
-      if (!entry.empty()) {
-        entry.pop_back();
-        screen_.EraseBack();
-        Present("\b \b");
-      }
-    } else if (key.size() == 1 && key[0] == Escape) {
-      EraseEntry(entry);
-    } else if (IsEntryCharacter(key)) {
-      if (entry.size() >= MaxEntryLength) {
-        platform_.Bell();
-      } else {
-        entry.push_back(key);
-        WriteText(EchoOf(key));
-      }
-    }
+    const EntryEdit edit = editor.Apply(WaitKey());
+    if (edit.kind == EntryEdit::Kind::Enter) break;
+    if (edit.kind == EntryEdit::Kind::Break) RunBreakSequence();
+    ShowEdit(edit);
   }
   SetCursorVisible(false);
-  std::string text;
-  for (const auto& key : entry) text += key;
-  return text;
+  return editor.Text();
 }
 
-// Removes the whole entry from the screen, leaving the cursor where it began.
-void Console::EraseEntry(std::vector<KeyText>& entry) {
-  if (entry.empty()) return;
-  std::string plain;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    screen_.EraseBack();
-    plain += "\b \b";
+// Shows one edit of the entry line.
+void Console::ShowEdit(const EntryEdit& edit) {
+  switch (edit.kind) {
+    case EntryEdit::Kind::Echo:
+      WriteText(edit.echo);
+      return;
+    case EntryEdit::Kind::Erase: {
+      std::string plain;
+      for (std::size_t i = 0; i < edit.erased; ++i) {
+        screen_.EraseBack();
+        plain += "\b \b";
+      }
+      Show(plain);
+      return;
+    }
+    case EntryEdit::Kind::Bell:
+      platform_.Bell();
+      return;
+    case EntryEdit::Kind::Ignore:
+    case EntryEdit::Kind::Enter:
+    case EntryEdit::Kind::Break:
+      return;
   }
-  entry.clear();
-  Present(plain);
 }
 
 // Ctrl+C in the number entry: "*Break*", a last key, and the end.
@@ -183,105 +169,125 @@ void Console::RunBreakSequence() {
   WriteLine("");
   WriteText("Hit any key to return to system");
   SetCursorVisible(false);
-  SpendTime(BreakPause);
+  WaitFor(BreakSettleTime);
   DiscardWaitingKeys();
   WaitKey();
   WriteLine("");
   ExitProgram();
 }
 
-// Moves keyboard bytes into the key queue: the unread bytes of the last
-// read first, then fresh reads, until a key waits or, for AllThatWaits,
-// until the keyboard has nothing more (at most MaxBytesPerIntake bytes).
-void Console::TakeIn(Intake intake) {
+// Takes the keyboard's bytes into the key queue: the bytes kept undecoded
+// first, then whatever the keyboard has waiting, until a key waits or, for
+// AllBytes, until the keyboard has nothing more (at most MaxBytesPerIntake
+// bytes).
+void Console::TakeIn(KeyIntake::Extent extent) {
   std::size_t bytes_read = 0;
   for (;;) {
-    DecodeUnreadBytes(intake);
-    if (intake == Intake::UntilAKeyWaits && !keys_.empty()) return;
+    keys_.Decode(extent);
+    if (extent == KeyIntake::Extent::UntilAKeyWaits && keys_.any_key_waiting()) return;
     if (input_ended_ || bytes_read >= MaxBytesPerIntake) break;
-    InputRead input = platform_.ReadAvailable();
-    input_ended_ = input_ended_ || input.ended;
-    if (input.bytes.empty()) break;
-    bytes_read += input.bytes.size();
-    unread_ = std::move(input.bytes);
-    unread_next_ = 0;
-    unread_at_ = platform_.Now();
+    Wake wake = platform_.Wait(AlreadyPast);
+    bytes_read += wake.bytes.size();
+    if (ActOn(std::move(wake)) == Wake::Cause::Deadline) break;
   }
   ExpireEscapeWindow();
 }
 
-// Decodes the unread bytes one at a time, each at the moment it was read,
-// stopping for UntilAKeyWaits as soon as a key waits.
-void Console::DecodeUnreadBytes(Intake intake) {
-  std::vector<KeyText> decoded;
-  while (unread_next_ < unread_.size()) {
-    if (intake == Intake::UntilAKeyWaits && !keys_.empty()) return;
-    decoder_.Feed(std::string_view(unread_).substr(unread_next_, 1), unread_at_, decoded);
-    ++unread_next_;
-    for (auto& key : decoded) Enqueue(std::move(key));
-    decoded.clear();
+// Acts on what ended a wait: keeps the bytes that arrived, notes the
+// keyboard's end, draws the screen again after a resize or a resume.
+Wake::Cause Console::ActOn(Wake wake) {
+  switch (wake.cause) {
+    case Wake::Cause::Keys:
+      keys_.Arrive(std::move(wake.bytes), wake.arrived_at);
+      break;
+    case Wake::Cause::InputEnded:
+      input_ended_ = true;
+      break;
+    case Wake::Cause::Resized:
+    case Wake::Cause::Resumed:
+      Redraw();
+      break;
+    case Wake::Cause::Deadline:
+      break;
   }
-  unread_.clear();
-  unread_next_ = 0;
+  return wake.cause;
 }
 
-// Turns bytes whose window has passed into keys; once the keyboard has
+// Completes pending bytes whose window has passed; once the keyboard has
 // ended no byte can follow, so a pending ESC is complete at once.
 void Console::ExpireEscapeWindow() {
-  if (!decoder_.Deadline()) return;
-  std::vector<KeyText> decoded;
-  decoder_.Expire(input_ended_ ? TimePoint::max() : platform_.Now(), decoded);
-  for (auto& key : decoded) Enqueue(std::move(key));
-}
-
-void Console::Enqueue(KeyText key) {
-  keys_.push_back(std::move(key));
-  if (keys_.size() > MaxWaitingKeys) keys_.pop_front();
+  if (!keys_.Deadline()) return;
+  if (input_ended_) {
+    keys_.ExpireAll();
+  } else {
+    keys_.Expire(platform_.Now());
+  }
 }
 
 // Removes and returns the oldest waiting key, or "" when none waits.
 KeyText Console::TakeWaitingKey() {
-  KeyText key;
-  if (!keys_.empty()) {
-    key = std::move(keys_.front());
-    keys_.pop_front();
-  }
+  KeyText key = keys_.Take();
   Report({ConsoleEvent::Kind::Poll, key, {}});
   return key;
 }
 
-// A lone ESC read last may be the start of a longer key: give the rest its
-// short window, so that the ESC key is reported without delay once the
+// A lone ESC taken in last may be the start of a longer key: give the rest
+// its short window, so that the ESC key is reported without delay once the
 // window has passed. Waits one window at most, however long a key grows.
 void Console::WaitOutEscapeWindow() {
   // Nearly every poll finds nothing pending: it then reads no clock.
-  if (!keys_.empty() || !decoder_.Deadline()) return;
+  if (keys_.any_key_waiting() || !keys_.Deadline()) return;
   const TimePoint limit = platform_.Now() + KeyDecoder::EscapeWindow;
-  while (keys_.empty()) {
-    const auto deadline = decoder_.Deadline();
+  while (!keys_.any_key_waiting()) {
+    const auto deadline = keys_.Deadline();
     if (!deadline || platform_.Now() >= limit) return;
-    platform_.WaitForInput(std::min(*deadline, limit));
-    TakeIn(Intake::AllThatWaits);
+    ActOn(platform_.Wait(std::min(*deadline, limit)));
+    TakeIn(KeyIntake::Extent::AllBytes);
   }
 }
 
 void Console::DiscardWaitingKeys() {
-  TakeIn(Intake::AllThatWaits);
-  decoder_.Reset();
-  keys_.clear();
+  TakeIn(KeyIntake::Extent::AllBytes);
+  keys_.Discard();
 }
+
 void Console::SetCursorVisible(bool visible) {
   if (screen_.cursor_visible() == visible) return;
   screen_.SetCursorVisible(visible);
-  Present("");
+  Show("");
 }
 
-void Console::Present(std::string_view plain_text) {
-  platform_.Present(Frame{screen_, plain_text});
+// Shows the model after an operation: the screen's changes, or the
+// operation's plain text ("" for a clear, "\n" for a line end).
+void Console::Show(std::string_view plain_text) {
+  if (output_kind_ == OutputKind::PlainText) {
+    if (!plain_text.empty()) platform_.Write(plain_text);
+    return;
+  }
+  Draw();
 }
 
-void Console::Report(ConsoleEvent event) {
-  if (observer_) observer_(event);
+// Sends the renderer's bytes for the model, and the bytes that hand the
+// screen back whenever they change.
+void Console::Draw() {
+  const std::string bytes = renderer_.Render(screen_);
+  drawn_ = true;
+  if (hand_back_revision_ != renderer_.hand_back_revision()) {
+    hand_back_revision_ = renderer_.hand_back_revision();
+    platform_.SetHandBack(renderer_.HandBack());
+  }
+  if (!bytes.empty()) platform_.Write(bytes);
+}
+
+// Draws the whole screen again at the terminal's size now.
+void Console::Redraw() {
+  if (output_kind_ != OutputKind::Screen || !drawn_) return;
+  renderer_.Invalidate(platform_.Size());
+  Draw();
+}
+
+void Console::Report(const ConsoleEvent& event) {
+  if (observer_ != nullptr) observer_->Observe(event);
 }
 
 }  // namespace grolk

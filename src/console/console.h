@@ -1,18 +1,21 @@
 // The console: every screen, keyboard, clock and random service.
 #pragma once
 
-#include <deque>
-#include <functional>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/clock_types.h"
 #include "console/delay_schedule.h"
-#include "console/key_decoder.h"
+#include "console/entry_editor.h"
+#include "console/key_intake.h"
 #include "console/platform.h"
+#include "console/program_exit.h"
 #include "console/random_source.h"
 #include "console/screen_model.h"
+#include "console/terminal_renderer.h"
 
 namespace grolk {
 
@@ -25,23 +28,32 @@ struct ConsoleEvent {
   friend bool operator==(const ConsoleEvent&, const ConsoleEvent&) = default;
 };
 
-using ConsoleObserver = std::function<void(const ConsoleEvent&)>;
+// Sees every console operation and the state it leaves behind. Tests keep
+// a log and read the screen model; the program observes nothing.
+class ConsoleObserver {
+ public:
+  virtual ~ConsoleObserver() = default;
+  // Called once, as the console is made, with the screen model and the
+  // random source it keeps for its whole life.
+  virtual void Attach(const ScreenModel& screen, const RandomSource& random) = 0;
+  // Called after every operation.
+  virtual void Observe(const ConsoleEvent& event) = 0;
+};
 
-// Every screen, keyboard, clock and random service the program uses.
+// Every screen, keyboard, clock and random service the program uses, over
+// a platform that moves the bytes and waits. The console keeps the screen
+// model and draws it with the terminal renderer (or writes plain text),
+// and hands the platform the bytes.
 class Console final : public RandomUnitSource {
  public:
-  // The longest number entry, in characters.
-  static constexpr std::size_t MaxEntryLength = 255;
   // How long the break sequence lets keys settle before discarding them.
-  static constexpr std::chrono::milliseconds BreakPause{500};
-  // The most keys that wait in the queue, as many as the PC keyboard
-  // buffer held.
-  static constexpr std::size_t MaxWaitingKeys = 15;
+  static constexpr std::chrono::milliseconds BreakSettleTime{500};
   // The most keyboard bytes one look at the keyboard reads, so that a
   // keyboard that never runs dry cannot hold the program up.
   static constexpr std::size_t MaxBytesPerIntake = 256 * 1024;
 
-  explicit Console(Platform& platform);
+  // A console over `platform`, reporting to `observer` when there is one.
+  explicit Console(Platform& platform, ConsoleObserver* observer = nullptr);
 
   // Blanks all 25 rows; cursor to row 1, column 1.
   void ClearScreen();
@@ -53,13 +65,13 @@ class Console final : public RandomUnitSource {
   // it is a number. Ctrl+C runs the break sequence and ends the program.
   float ReadNumber();
   // Returns the next waiting key, or "" when none is waiting; never echoes.
-  // Reads everything the keyboard has waiting first; when that is more
-  // than MaxWaitingKeys keys, the oldest give way, so that a key is
-  // returned within MaxWaitingKeys polls of its arrival.
+  // Takes in everything the keyboard has sent first; when that is more
+  // than KeyIntake::MaxWaitingKeys keys, the oldest give way, so that a key
+  // is returned within that many polls of its arrival.
   KeyText PollKey();
   // Waits for the next key without echo; ends the program (status 0) when
-  // the keyboard can deliver no more keys. Reads from the keyboard only
-  // when no key waits, so every key typed ahead is kept, in order.
+  // the keyboard can deliver no more keys. Decodes the keyboard's bytes only
+  // while no key waits, so every key typed ahead is kept, in order.
   KeyText WaitKey();
   // The local time of day in seconds, with hundredths, in single precision.
   float SecondsSinceMidnight();
@@ -67,53 +79,45 @@ class Console final : public RandomUnitSource {
   void SeedRandom(float seed);
   // The next number of the shared random sequence, in [0, 1).
   float RandomUnit() override;
-  // Spends the given time asleep on the delays' fixed schedule: the wait
-  // ends `duration` after the previous delay's deadline (after now when that
-  // lies more than `duration` back), never before. Reads no key meanwhile.
-  void SpendTime(Duration duration);
+  // Waits on the delays' fixed schedule: until `duration` after the
+  // previous wait's deadline (after now when that lies more than `duration`
+  // back), never less. Keys that arrive meanwhile are taken in with their
+  // arrival times, but none is acted on.
+  void WaitFor(Duration duration);
   // Ends the program with status 0, leaving the screen as it is.
   [[noreturn]] void ExitProgram();
 
-  const ScreenModel& screen() const { return screen_; }
-  RandomSource& random() { return random_; }
-  // Reports every operation to `observer` from now on.
-  void SetObserver(ConsoleObserver observer) { observer_ = std::move(observer); }
-
  private:
   enum class LineEnding { None, End };
-  // How much a look at the keyboard takes in: until one key waits (the
-  // rest stays unread), or all that is waiting.
-  enum class Intake { UntilAKeyWaits, AllThatWaits };
 
   void Write(std::string_view text, LineEnding ending);
   std::string ReadEntry();
-  void EraseEntry(std::vector<KeyText>& entry);
+  void ShowEdit(const EntryEdit& edit);
   [[noreturn]] void RunBreakSequence();
-  void TakeIn(Intake intake);
-  void DecodeUnreadBytes(Intake intake);
+  void TakeIn(KeyIntake::Extent extent);
+  Wake::Cause ActOn(Wake wake);
   void ExpireEscapeWindow();
-  void Enqueue(KeyText key);
   KeyText TakeWaitingKey();
   void WaitOutEscapeWindow();
   void DiscardWaitingKeys();
   void SetCursorVisible(bool visible);
-  void Present(std::string_view plain_text);
-  void Report(ConsoleEvent event);
+  void Show(std::string_view plain_text);
+  void Draw();
+  void Redraw();
+  void Report(const ConsoleEvent& event);
 
   Platform& platform_;
+  ConsoleObserver* observer_;
+  const OutputKind output_kind_;
   ScreenModel screen_;
+  TerminalRenderer renderer_;
+  // The revision of the renderer's hand-back bytes that the platform holds.
+  std::uint64_t hand_back_revision_ = 0;
+  bool drawn_ = false;
   RandomSource random_;
-  KeyDecoder decoder_;
+  KeyIntake keys_;
   DelaySchedule delay_schedule_;
-  // The keyboard queue: at most MaxWaitingKeys keys, oldest first.
-  std::deque<KeyText> keys_;
-  // Bytes of the last read not yet decoded, from unread_next_ on, and when
-  // they were read; keys still unread stay here, not in the queue.
-  std::string unread_;
-  std::size_t unread_next_ = 0;
-  TimePoint unread_at_{};
   bool input_ended_ = false;
-  ConsoleObserver observer_;
 };
 
 }  // namespace grolk

@@ -1,4 +1,4 @@
-// The Platform seam: what the console needs of the operating system.
+// The Platform seam: what the console needs of the system it runs on.
 #pragma once
 
 #include <optional>
@@ -6,57 +6,67 @@
 #include <string_view>
 
 #include "console/clock_types.h"
-#include "console/screen_model.h"
+#include "console/terminal_size.h"
+#include "console/time_of_day.h"
 
 namespace grolk {
 
-// The local time of day, to the hundredth of a second.
-struct TimeOfDay {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int hundredths = 0;
-  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
-};
+// What the console's output is: a screen that the console draws with
+// escape sequences, or the plain text of each operation.
+enum class OutputKind { Screen, PlainText };
 
-// What one console operation changed, for the screen and for plain output.
-struct Frame {
-  const ScreenModel& screen;
-  // The operation as plain text ("" for a clear, "\n" for a line end).
-  std::string_view plain_text;
-};
-
-// Bytes read from the keyboard without waiting.
-struct InputRead {
+// What ended a wait.
+struct Wake {
+  enum class Cause {
+    // The deadline has come (never before it).
+    Deadline,
+    // Keyboard bytes arrived: `bytes`, read at `arrived_at`.
+    Keys,
+    // The keyboard can never deliver another byte.
+    InputEnded,
+    // The screen changed size: the console draws it again in full.
+    Resized,
+    // The program was continued after a stop and has the terminal again:
+    // the console draws the screen again in full.
+    Resumed,
+  };
+  Cause cause = Cause::Deadline;
   std::string bytes;
-  // True once the keyboard can never deliver another byte.
-  bool ended = false;
+  TimePoint arrived_at{};
 };
 
-// Ends the program with a status; thrown so that every owner can clean up.
-struct ProgramExit {
-  int status = 0;
-};
+// A deadline that has always passed: a wait with it never blocks.
+constexpr TimePoint AlreadyPast = TimePoint::min();
 
-// The operating system behind the console: terminal, clocks and exit. Real
-// programs use the POSIX terminal; tests script one.
+// The system behind the console: the terminal, the clocks, the signals. The
+// program runs on the POSIX terminal, tests on a scripted one. Calls that
+// "may end the program" throw (ProgramExit, or the platform's own exception
+// for an ending signal), and the code that runs the program catches it.
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Shows the screen after one console operation, with one write.
-  virtual void Present(const Frame& frame) = 0;
-  // Sounds the terminal's bell.
+  // Screen or plain text; the same for the whole run.
+  virtual OutputKind output_kind() const = 0;
+  // The screen's size in cells now.
+  virtual TerminalSize Size() = 0;
+  // Writes `bytes` to the output in one write. May end the program.
+  virtual void Write(std::string_view bytes) = 0;
+  // Keeps `bytes` as what hands the screen back on every way out (the end,
+  // an ending signal, a crash, a stop); the console sets them again
+  // whenever they change.
+  virtual void SetHandBack(std::string_view bytes) = 0;
+  // Sounds the bell. May end the program.
   virtual void Bell() = 0;
-  // Returns the keyboard bytes already waiting; never waits.
-  virtual InputRead ReadAvailable() = 0;
-  // Sleeps until a keyboard byte may be waiting or `deadline` has come
-  // (forever without one). May return early; callers check again.
-  virtual void WaitForInput(std::optional<TimePoint> deadline) = 0;
+  // The one wait: until `deadline` (none: without limit), or until keyboard
+  // bytes arrive, the keyboard ends, the screen is resized or the program
+  // is continued. Bytes are read the moment they arrive and returned at
+  // once with the time they were read. With a deadline at or before now it
+  // never blocks: it returns bytes already waiting, or else Deadline.
+  // Returns Deadline only once the deadline has come. May end the program.
+  virtual Wake Wait(std::optional<TimePoint> deadline) = 0;
   // The monotonic clock.
   virtual TimePoint Now() = 0;
-  // Sleeps until `deadline` on the monotonic clock; never returns earlier.
-  virtual void SleepUntil(TimePoint deadline) = 0;
   // The local time of day.
   virtual TimeOfDay LocalTimeOfDay() = 0;
 };

@@ -39,7 +39,7 @@ std::size_t Index(int one_based) {
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalSize size) : size_(AtLeastOneCell(size)) {
-  UpdateRestore({1, 1});
+  UpdateHandBack({1, 1});
 }
 
 std::string TerminalRenderer::Render(const ScreenModel& screen) {
@@ -57,7 +57,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
     out += ShowCursorSequence;
     cursor_shown_ = true;
   }
-  UpdateRestore(screen.cursor());
+  UpdateHandBack(screen.cursor());
   return out;
 }
 
@@ -69,20 +69,20 @@ void TerminalRenderer::Invalidate(TerminalSize size) {
   rows_compared_ = false;
 }
 
-void TerminalRenderer::UpdateRestore(ScreenPosition cursor) {
+void TerminalRenderer::UpdateHandBack(ScreenPosition cursor) {
   const int row = VisibleCursor(cursor).row;
   // Mid-row, and after text that ends in column 80 (the wrap pending), the
   // shell continues on the row below; column 1 of the cursor's row and a
   // line end get there on a terminal of any width.
   const bool line_end = cursor.column != 1;
-  if (!restore_bytes_.empty() && row == restore_row_ && line_end == restore_line_end_) return;
-  restore_row_ = row;
-  restore_line_end_ = line_end;
-  restore_bytes_.assign(ResetScrollRegionSequence);
-  restore_bytes_ += ShowCursorSequence;
-  restore_bytes_ += CursorPositionSequence({row, 1});
-  if (line_end) restore_bytes_ += "\r\n";
-  ++restore_revision_;
+  if (!hand_back_bytes_.empty() && row == hand_back_row_ && line_end == hand_back_line_end_) return;
+  hand_back_row_ = row;
+  hand_back_line_end_ = line_end;
+  hand_back_bytes_.assign(ResetScrollRegionSequence);
+  hand_back_bytes_ += ShowCursorSequence;
+  hand_back_bytes_ += CursorPositionSequence({row, 1});
+  if (line_end) hand_back_bytes_ += "\r\n";
+  ++hand_back_revision_;
 }
 
 int TerminalRenderer::VisibleRows() const {

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "console/screen_model.h"
+#include "console/terminal_size.h"
 
 namespace grolk {
-
-// The size of the real terminal, in character cells.
-struct TerminalSize {
-  int rows = ScreenModel::Rows;
-  int columns = ScreenModel::Columns;
-  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
 
 // Turns the screen model into the bytes that make an ANSI terminal show it
 // at its top-left corner. Keeps a copy of what the terminal shows, so that
@@ -38,10 +32,10 @@ class TerminalRenderer {
   // shown, and the cursor at column 1 of the row below the last text (where
   // the model's cursor is when that is at column 1 already), so that the
   // shell's next words start on a row of their own.
-  const std::string& Restore() const { return restore_bytes_; }
-  // Changes whenever the bytes Restore returns change: once a row at most,
+  const std::string& HandBack() const { return hand_back_bytes_; }
+  // Changes whenever the bytes HandBack returns change: once a row at most,
   // not with every character typed along it.
-  std::uint64_t restore_revision() const { return restore_revision_; }
+  std::uint64_t hand_back_revision() const { return hand_back_revision_; }
 
  private:
   using Row = std::array<char, ScreenModel::Columns>;
@@ -70,8 +64,8 @@ class TerminalRenderer {
   void AppendCell(ScreenPosition position, char cell, std::string& out);
   // Takes the terminal's cursor to `target` by the shortest known way.
   void AppendCursorMove(ScreenPosition target, std::string& out);
-  // Makes Restore's bytes fit the model's cursor `cursor`, if they do not.
-  void UpdateRestore(ScreenPosition cursor);
+  // Makes HandBack's bytes fit the model's cursor `cursor`, if they do not.
+  void UpdateHandBack(ScreenPosition cursor);
 
   TerminalSize size_;
   // What the terminal shows in the model's 80×25 corner; only the visible
@@ -89,14 +83,14 @@ class TerminalRenderer {
   bool redraw_needed_ = true;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
-  // What Restore hands back: the terminal's row for the model's cursor at
+  // What HandBack hands back: the terminal's row for the model's cursor at
   // the last Render, and whether a line end follows (the cursor not at
   // column 1); the bytes depend on nothing else, so they are rebuilt only
   // when these change.
-  int restore_row_ = 0;
-  bool restore_line_end_ = false;
-  std::string restore_bytes_;
-  std::uint64_t restore_revision_ = 0;
+  int hand_back_row_ = 0;
+  bool hand_back_line_end_ = false;
+  std::string hand_back_bytes_;
+  std::uint64_t hand_back_revision_ = 0;
 };
 
 }  // namespace grolk

@@ -1,18 +1,9 @@
-// The reading-speed prompt, the pacing counts and the delay that spends them.
+// The reading-speed prompt and the range of speeds it accepts.
 #pragma once
-
-#include <chrono>
-#include <cstdint>
 
 #include "console/console.h"
 
 namespace grolk {
-
-// A count of delay units.
-using DelayCount = std::int64_t;
-
-// What one delay unit costs: a microsecond of waiting.
-constexpr std::chrono::microseconds DelayUnit{1};
 
 constexpr float MinReadingSpeed = 1.0F;
 constexpr float MaxReadingSpeed = 600.0F;
@@ -22,16 +13,5 @@ bool IsReadingSpeed(float value);
 
 // Asks for a reading speed until the number typed lies in 1..600.
 float AskReadingSpeed(Console& console);
-
-// Delay units after every typed character: floor(speed × 300), exactly.
-DelayCount CharDelay(float reading_speed);
-
-// Delay units after every poem line: floor(char_delay / 4).
-DelayCount LinePause(DelayCount char_delay);
-
-// Waits out `units` delay units, counted from the previous delay's deadline
-// (a fixed schedule, so that late wake-ups do not add up); below one unit
-// waits not at all.
-void SpendDelay(Console& console, DelayCount units);
 
 }  // namespace grolk

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "pacing/reading_speed.h"
+#include "pacing/pacing_counts.h"
 
 namespace grolk {
 

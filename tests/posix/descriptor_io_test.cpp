@@ -65,9 +65,9 @@ TEST(WriteAllTest, ResumesWhatCanGoOnAndStopsWhatCannot) {
        WriteOutcome::Written,
        text,
        1},
-      {"gone after a short write", {{1, WriteFault::Short}, {2, WriteFault::Gone}},
-       WriteOutcome::Gone, "h"},
-      {"a write of 0", {{1, WriteFault::WroteNothing}}, WriteOutcome::Gone, ""},
+      {"gone after a short write", {{1, WriteFault::Short}, {2, WriteFault::Lost}},
+       WriteOutcome::Lost, "h"},
+      {"a write of 0", {{1, WriteFault::WroteNothing}}, WriteOutcome::Lost, ""},
       {"another failure", {{1, WriteFault::NoSpace}}, WriteOutcome::Failed, ""},
   };
   for (const WriteCase& row : cases) {
@@ -87,10 +87,10 @@ TEST(WriteAllTest, ResumesWhatCanGoOnAndStopsWhatCannot) {
 TEST(WriteAllTest, AFullDescriptorGivesUpAtTheDeadline) {
   const Pipe pipe;
   pipe.Fill();
-  const TimePoint deadline = MonotonicNow() + std::chrono::milliseconds{20};
+  const TimePoint deadline = HostSystemCalls().Now() + std::chrono::milliseconds{20};
   EXPECT_EQ(WriteAll(HostSystemCalls(), pipe.write_fd, "x", {.wake_fd = -1, .on_signal = {}, .deadline = deadline}),
             WriteOutcome::TimedOut);
-  EXPECT_GE(MonotonicNow(), deadline);
+  EXPECT_GE(HostSystemCalls().Now(), deadline);
 }
 
 TEST(WriteAllTest, ASignalWakesAWriteThatCannotGoOn) {
@@ -121,16 +121,16 @@ TEST(WaitTest, ReportsReadableWritableAndTimeout) {
   const Pipe pipe;
   std::array<WaitEntry, 2> entries{{{pipe.read_fd, WaitEntry::Interest::Reading},
                                     {pipe.write_fd, WaitEntry::Interest::Writing}}};
-  EXPECT_EQ(HostSystemCalls().Wait(entries, 0), 1);
+  EXPECT_EQ(HostSystemCalls().Wait(entries, Duration{0}), 1);
   EXPECT_FALSE(entries[0].ready);
   EXPECT_TRUE(entries[1].ready);
   ASSERT_EQ(write(pipe.write_fd, "a", 1), 1);
-  EXPECT_EQ(HostSystemCalls().Wait(entries, 0), 2);
+  EXPECT_EQ(HostSystemCalls().Wait(entries, Duration{0}), 2);
   EXPECT_TRUE(entries[0].ready);
   pipe.Fill();
   std::array<WaitEntry, 2> idle{{{-1, WaitEntry::Interest::Reading},
                                  {pipe.write_fd, WaitEntry::Interest::Writing}}};
-  EXPECT_EQ(HostSystemCalls().Wait(idle, 10), 0);
+  EXPECT_EQ(HostSystemCalls().Wait(idle, std::chrono::milliseconds{10}), 0);
   EXPECT_FALSE(idle[1].ready);
 }
 
@@ -144,9 +144,9 @@ TEST(SystemCallsTest, TheWakePipeIsNonBlockingAndClosedOnExec) {
 
 TEST(SystemCallsTest, SleepUntilNeverReturnsBeforeItsDeadline) {
   for (const auto wait : {std::chrono::microseconds{300}, std::chrono::microseconds{2000}}) {
-    const TimePoint deadline = MonotonicNow() + wait;
+    const TimePoint deadline = HostSystemCalls().Now() + wait;
     EXPECT_EQ(HostSystemCalls().SleepUntil(deadline), 0);
-    EXPECT_GE(MonotonicNow(), deadline);
+    EXPECT_GE(HostSystemCalls().Now(), deadline);
   }
 }
 

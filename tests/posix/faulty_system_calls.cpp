@@ -13,8 +13,24 @@ ssize_t FaultySystemCalls::Read(int fd, void* buffer, std::size_t size) {
   return result;
 }
 
+void FaultySystemCalls::WatchWrites(int fd) {
+  watched_fds_ = {fd};
+  struct stat status {};
+  if (SystemCalls::GetFileStatus(fd, status) == 0 && S_ISCHR(status.st_mode)) watched_device_ = status.st_rdev;
+}
+
+int FaultySystemCalls::Open(const char* path, int flags) {
+  const int fd = SystemCalls::Open(path, flags);
+  struct stat status {};
+  if (fd >= 0 && watched_device_ && SystemCalls::GetFileStatus(fd, status) == 0 &&
+      S_ISCHR(status.st_mode) && status.st_rdev == *watched_device_) {
+    watched_fds_.insert(fd);
+  }
+  return fd;
+}
+
 ssize_t FaultySystemCalls::Write(int fd, const void* bytes, std::size_t size) {
-  if (fd != watched_fd_) return SystemCalls::Write(fd, bytes, size);
+  if (!IsWatched(fd)) return SystemCalls::Write(fd, bytes, size);
   ++writes_;
   if (const auto fault = faults_.find(writes_); fault != faults_.end()) {
     return Inject(fault->second, fd, bytes, size);
@@ -38,7 +54,7 @@ ssize_t FaultySystemCalls::Inject(WriteFault fault, int fd, const void* bytes, s
       return -1;
     case WriteFault::Short:
       return SystemCalls::Write(fd, bytes, size > 0 ? 1 : 0);
-    case WriteFault::Gone:
+    case WriteFault::Lost:
       errno = EIO;
       return -1;
     case WriteFault::WroteNothing:

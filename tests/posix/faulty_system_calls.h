@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "console/posix/system_calls.h"
 
@@ -15,15 +16,16 @@ enum class WriteFault {
   Interrupted,   // fails with EINTR, writing nothing
   WouldBlock,    // fails with EAGAIN, writing nothing
   Short,         // writes one byte only
-  Gone,          // fails with EIO
+  Lost,          // fails with EIO
   WroteNothing,  // returns 0
   NoSpace,       // fails with ENOSPC
 };
 
 class FaultySystemCalls final : public SystemCalls {
  public:
-  // Faults apply to writes to this descriptor only.
-  void WatchWrites(int fd) { watched_fd_ = fd; }
+  // Faults apply to writes to this descriptor only, and to descriptions of
+  // the same terminal that the program opens later.
+  void WatchWrites(int fd);
   // The `count`th write (from 1) to the watched descriptor has `fault`.
   void FailWrite(int count, WriteFault fault) { faults_[count] = fault; }
   // Every write to the watched descriptor, from the first, has `fault`
@@ -36,11 +38,15 @@ class FaultySystemCalls final : public SystemCalls {
 
   ssize_t Read(int fd, void* buffer, std::size_t size) override;
   ssize_t Write(int fd, const void* bytes, std::size_t size) override;
+  int Open(const char* path, int flags) override;
 
  private:
+  bool IsWatched(int fd) const { return watched_fds_.contains(fd); }
   ssize_t Inject(WriteFault fault, int fd, const void* bytes, std::size_t size);
 
-  int watched_fd_ = -1;
+  std::set<int> watched_fds_;
+  // The watched terminal's device, when it is one.
+  std::optional<dev_t> watched_device_;
   int writes_ = 0;
   std::map<int, WriteFault> faults_;
   std::optional<WriteFault> every_write_;

@@ -71,7 +71,7 @@ TEST(PosixPlatformTest, FaultsThatCanBeRetriedLoseNothing) {
 }
 
 TEST(PosixPlatformTest, ALostTerminalEndsTheProgramWithoutAnotherWrite) {
-  for (const WriteFault fault : {WriteFault::Gone, WriteFault::WroteNothing}) {
+  for (const WriteFault fault : {WriteFault::Lost, WriteFault::WroteNothing}) {
     SCOPED_TRACE(static_cast<int>(fault));
     PseudoTerminal tty;
     const termios before = tty.Settings();
@@ -134,6 +134,8 @@ TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
     tcsetattr(tty.terminal_fd(), TCSANOW, &cooked);
     tty.TakeOutput();
     raise(SIGCONT);
+    // The continue is acted on at the next wait, as after every character.
+    console.PollKey();
     console.WriteText("d");
     while_running = tty.Settings();
     after_continue = tty.TakeOutput();

@@ -14,7 +14,7 @@ namespace {
 
 bool Readable(int fd) {
   std::array<WaitEntry, 1> entry{{{fd, WaitEntry::Interest::Reading}}};
-  return HostSystemCalls().Wait(entry, 0) > 0 && entry[0].ready;
+  return HostSystemCalls().Wait(entry, Duration{0}) > 0 && entry[0].ready;
 }
 
 TEST(SignalRelayTest, ASignalDuringTakeIsNeitherLostNorLeftUnseen) {

@@ -1,13 +1,11 @@
 // Reading, writing and waiting on descriptors under one retry policy.
 #include "console/posix/descriptor_io.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 
 namespace grolk {
 
@@ -20,14 +18,14 @@ enum class Failure {
   // The descriptor is not ready: wait, then try again.
   WouldBlock,
   // The other end has gone away: nothing more can be done with it.
-  Gone,
+  Lost,
   Other,
 };
 
 Failure ClassifyFailure(int error) {
   if (error == EINTR) return Failure::Interrupted;
   if (error == EAGAIN || error == EWOULDBLOCK) return Failure::WouldBlock;
-  if (error == EIO || error == EPIPE || error == ENXIO) return Failure::Gone;
+  if (error == EIO || error == EPIPE || error == ENXIO) return Failure::Lost;
   return Failure::Other;
 }
 
@@ -40,11 +38,12 @@ bool DeadlinePassed(const WriteWaiting& waiting, TimePoint now) {
 std::optional<WriteOutcome> WaitUntilWritable(SystemCalls& calls, int fd,
                                               const WriteWaiting& waiting) {
   for (;;) {
-    const TimePoint now = MonotonicNow();
+    const TimePoint now = calls.Now();
     if (DeadlinePassed(waiting, now)) return WriteOutcome::TimedOut;
     std::array<WaitEntry, 2> entries{{{fd, WaitEntry::Interest::Writing},
                                       {waiting.wake_fd, WaitEntry::Interest::Reading}}};
-    const int ready = calls.Wait(entries, WaitTimeout(waiting.deadline, now));
+    const auto timeout = waiting.deadline ? std::optional<Duration>(*waiting.deadline - now) : std::nullopt;
+    const int ready = calls.Wait(entries, timeout);
     // A hang-up shows as ready too; the next write reports it.
     if (ready > 0 && entries[0].ready) return std::nullopt;
     const bool signalled = ready > 0 || ClassifyFailure(errno) == Failure::Interrupted;
@@ -58,6 +57,9 @@ std::optional<WriteOutcome> WaitUntilWritable(SystemCalls& calls, int fd,
 WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
                       const WriteWaiting& waiting) {
   while (!bytes.empty()) {
+    if (waiting.deadline) {
+      if (const auto outcome = WaitUntilWritable(calls, fd, waiting)) return *outcome;
+    }
     const ssize_t written = calls.Write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -65,17 +67,17 @@ WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
     }
     // A descriptor that takes nothing and reports no error would be
     // written to forever.
-    if (written == 0) return WriteOutcome::Gone;
+    if (written == 0) return WriteOutcome::Lost;
     switch (ClassifyFailure(errno)) {
       case Failure::Interrupted:
         if (waiting.on_signal) waiting.on_signal();
-        if (DeadlinePassed(waiting, MonotonicNow())) return WriteOutcome::TimedOut;
+        if (DeadlinePassed(waiting, calls.Now())) return WriteOutcome::TimedOut;
         break;
       case Failure::WouldBlock:
         if (const auto outcome = WaitUntilWritable(calls, fd, waiting)) return *outcome;
         break;
-      case Failure::Gone:
-        return WriteOutcome::Gone;
+      case Failure::Lost:
+        return WriteOutcome::Lost;
       case Failure::Other:
         return WriteOutcome::Failed;
     }
@@ -94,7 +96,7 @@ ReadResult ReadOnce(SystemCalls& calls, int fd) {
     case Failure::Interrupted:
     case Failure::WouldBlock:
       return {ReadResult::Status::NothingWaiting, {}};
-    case Failure::Gone:
+    case Failure::Lost:
     case Failure::Other:
       break;
   }
@@ -116,32 +118,6 @@ bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings) {
     if (calls.SetTerminalSettings(fd, settings) == 0) return true;
     if (ClassifyFailure(errno) != Failure::Interrupted) return false;
   }
-}
-
-int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now) {
-  if (!deadline) return -1;
-  if (*deadline <= now) return 0;
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-  return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
-}
-
-void OpenClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open() takes the lowest free descriptor: this one, as the lower ones
-    // are open by now.
-    const int opened = open("/dev/null", O_RDWR | O_NOCTTY);
-    if (opened != fd && opened >= 0) close(opened);
-  }
-}
-
-void NonBlockingOutput::Take() {
-  if (saved_flags_ == -1) saved_flags_ = calls_.GetStatusFlags(fd_);
-  if (saved_flags_ != -1) calls_.SetStatusFlags(fd_, saved_flags_ | O_NONBLOCK);
-}
-
-void NonBlockingOutput::Restore() {
-  if (saved_flags_ != -1) calls_.SetStatusFlags(fd_, saved_flags_);
 }
 
 }  // namespace grolk

@@ -19,7 +19,7 @@ enum class WriteOutcome {
   Written,
   // The reader has gone away (EIO, EPIPE), or the descriptor takes no
   // bytes at all (a write of 0).
-  Gone,
+  Lost,
   // The deadline came first.
   TimedOut,
   // Any other failure; errno tells which.
@@ -42,7 +42,9 @@ struct WriteWaiting {
 };
 
 // Writes all of `bytes` to `fd`, resuming after short writes, interruptions
-// and full buffers. Async-signal-safe when `waiting.on_signal` is empty.
+// and full buffers. With a deadline, waits until `fd` takes bytes before
+// each write, so that a blocking descriptor cannot hold it up past the
+// deadline either. Async-signal-safe when `waiting.on_signal` is empty.
 WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
                       const WriteWaiting& waiting);
 
@@ -64,35 +66,5 @@ void Drain(SystemCalls& calls, int fd);
 // drain), trying again when a signal interrupts. Async-signal-safe. False
 // when it failed.
 bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings);
-
-// The wait timeout that waits until `deadline` and never wakes before it:
-// whole milliseconds, rounded up; -1 without a deadline.
-int WaitTimeout(std::optional<TimePoint> deadline, TimePoint now);
-
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no descriptor the program opens later is taken for the keyboard or the
-// screen.
-void OpenClosedStandardDescriptors();
-
-// The output descriptor made non-blocking while the program runs, so that
-// every write can be woken by a signal; its status flags are put back when
-// the program hands the terminal back.
-class NonBlockingOutput {
- public:
-  NonBlockingOutput(SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
-
-  // Saves the flags the first time, then sets O_NONBLOCK (again after a
-  // stop: a shell may have cleared it).
-  void Take();
-  // Puts the saved flags back, if taken.
-  void Restore();
-  // The flags to put back (-1 before Take), for the fatal-signal handler.
-  int saved_flags() const { return saved_flags_; }
-
- private:
-  SystemCalls& calls_;
-  int fd_;
-  int saved_flags_ = -1;
-};
 
 }  // namespace grolk

@@ -1,4 +1,4 @@
-// The Linux build of the waiting, pipe and sleeping calls: poll, pipe2,
+// The Linux build of the waiting, pipe and sleeping calls: ppoll, pipe2,
 // clock_nanosleep to an absolute deadline and a lowered timer slack.
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -20,7 +21,7 @@ constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
+int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   // At most the wake-up pipe, the keyboard and the output.
   constexpr std::size_t MaxEntries = 4;
   if (entries.size() > MaxEntries) {
@@ -32,7 +33,8 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
     const bool writing = entries[i].interest == WaitEntry::Interest::Writing;
     polled[i] = {entries[i].fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
   }
-  const int ready = poll(polled.data(), entries.size(), timeout_milliseconds);
+  const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));
+  const int ready = ppoll(polled.data(), entries.size(), timeout ? &limit : nullptr, nullptr);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i].ready = ready > 0 && (polled[i].revents & ReadyEvents) != 0;
     entries[i].hung_up = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
@@ -46,9 +48,8 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
 
 int SystemCalls::SleepUntil(TimePoint deadline) {
   const timespec until = AsTimespec(deadline.time_since_epoch());
-  // clock_nanosleep returns its error rather than setting errno; any
-  // failure but an interruption leaves the rest to the sleeper's own check.
-  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR ? EINTR : 0;
+  // clock_nanosleep returns its error rather than setting errno.
+  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
 }
 
 void SystemCalls::LowerTimerSlack() {

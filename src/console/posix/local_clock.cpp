@@ -5,11 +5,10 @@
 
 namespace grolk {
 
-TimeOfDay ReadLocalTimeOfDay() {
+TimeOfDay ReadLocalTimeOfDay(SystemCalls& calls) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
-  localtime_r(&now.tv_sec, &local);
+  if (calls.LocalTime(now, local) != 0) return {};
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 

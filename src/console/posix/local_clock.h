@@ -2,10 +2,12 @@
 #pragma once
 
 #include "console/platform.h"
+#include "console/posix/system_calls.h"
 
 namespace grolk {
 
-// Reads the local time of day, to the hundredth of a second.
-TimeOfDay ReadLocalTimeOfDay();
+// Reads the local time of day through `calls`, to the hundredth of a
+// second; midnight when the system cannot tell it.
+TimeOfDay ReadLocalTimeOfDay(SystemCalls& calls);
 
 }  // namespace grolk

@@ -1,5 +1,5 @@
 // The portable build of the waiting, pipe and sleeping calls, with POSIX.1-2008
-// calls only: select, pipe then fcntl, and nanosleep steps to an absolute
+// calls only: pselect, pipe then fcntl, and nanosleep steps to an absolute
 // deadline on the monotonic clock.
 #include <fcntl.h>
 #include <sys/select.h>
@@ -25,7 +25,7 @@ bool AddFlags(int fd, int extra) {
 
 }  // namespace
 
-int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
+int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   fd_set readable;
   fd_set writable;
   FD_ZERO(&readable);
@@ -40,11 +40,11 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, int timeout_milliseconds) {
     FD_SET(entry.fd, entry.interest == WaitEntry::Interest::Writing ? &writable : &readable);
     highest = std::max(highest, entry.fd);
   }
-  timeval timeout{timeout_milliseconds / 1000, (timeout_milliseconds % 1000) * 1000};
+  const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));
   const int ready =
-      select(highest + 1, &readable, &writable, nullptr, timeout_milliseconds < 0 ? nullptr : &timeout);
+      pselect(highest + 1, &readable, &writable, nullptr, timeout ? &limit : nullptr, nullptr);
   for (WaitEntry& entry : entries) {
-    // select does not tell a hang-up apart: it reports the descriptor
+    // pselect does not tell a hang-up apart: it reports the descriptor
     // ready, and the next read or write finds out.
     entry.hung_up = false;
     entry.ready = ready > 0 && entry.fd >= 0 &&
@@ -67,9 +67,9 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
 int SystemCalls::SleepUntil(TimePoint deadline) {
   // A relative sleep may end a little early when the process was held up
   // between reading the clock and sleeping: step again until the deadline.
-  for (TimePoint now = MonotonicNow(); now < deadline; now = MonotonicNow()) {
+  for (TimePoint now = Now(); now < deadline; now = Now()) {
     const timespec step = AsTimespec(deadline - now);
-    if (nanosleep(&step, nullptr) != 0 && errno == EINTR) return EINTR;
+    if (nanosleep(&step, nullptr) != 0) return errno;
   }
   return 0;
 }

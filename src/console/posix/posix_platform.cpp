@@ -1,12 +1,10 @@
 // The POSIX platform: the real terminal, its signals and every way out.
 #include "console/posix/posix_platform.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
 #include <exception>
 #include <optional>
@@ -14,210 +12,194 @@
 #include <system_error>
 #include <utility>
 
+#include "console/posix/deadline_wait.h"
 #include "console/posix/descriptor_io.h"
 #include "console/posix/local_clock.h"
-#include "console/posix/precise_sleep.h"
+#include "console/posix/program_descriptors.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_mode.h"
-#include "console/terminal_renderer.h"
 
 namespace grolk {
 
 namespace {
 
-// What the program writes to its output: a screen drawn with escape
-// sequences, or the plain text of each operation.
-enum class OutputKind { Screen, PlainText };
+// The platform of the real program: the POSIX terminal, the clocks, the
+// signals and the ways out. Keys are read from, and the screen written to,
+// descriptions of the program's own where the terminal allows it.
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform(SystemCalls& calls, int input_fd, int output_fd);
+  ~PosixPlatform() override { HandBack(); }
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-TerminalSize QuerySize(int fd) {
+  OutputKind output_kind() const override { return output_kind_; }
+  TerminalSize Size() override;
+  void Write(std::string_view bytes) override;
+  void SetHandBack(std::string_view bytes) override;
+  void Bell() override;
+  Wake Wait(std::optional<TimePoint> deadline) override;
+  TimePoint Now() override { return calls_.Now(); }
+  TimeOfDay LocalTimeOfDay() override { return ReadLocalTimeOfDay(calls_); }
+
+  // Hands the terminal back as it was found: the screen's hand-back bytes
+  // (the cursor shown at the start of the row below the text, the whole
+  // screen scrolling) and the keyboard's settings. Writes nothing to a
+  // terminal that is lost, and gives up writing to one that has stopped
+  // reading; safe to call twice.
+  void HandBack();
+
+ private:
+  void TakeTerminal();
+  std::optional<Wake> ActOnSignals();
+  std::optional<Wake> ActOn(const PendingSignals& pending);
+  void ThrowIfTerminating() const;
+  void Suspend();
+  Wake ReadKeys();
+  void Send(std::string_view bytes);
+  [[noreturn]] void EndForLostTerminal();
+  bool IsLost(const WaitEntry& entry) const;
+
+  SystemCalls& calls_;
+  ProgramDescriptor input_;
+  ProgramDescriptor output_;
+  TerminalMode input_mode_;
+  OutputKind output_kind_;
+  SignalRelay signals_;
+  DeadlineWait waiter_;
+  std::string hand_back_;
+  // True while the terminal shows the program's screen and needs handing back.
+  bool drawn_ = false;
+  bool output_lost_ = false;
+  bool input_ended_ = false;
+};
+
+PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
+    : calls_(calls),
+      input_(calls, input_fd),
+      output_(calls, output_fd),
+      input_mode_(calls, input_fd, output_fd),
+      output_kind_(calls.IsTerminal(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
+      signals_(calls),
+      waiter_(calls) {
+  // A closed output is reported by write() as EPIPE and ends the program
+  // quietly.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  calls_.SetSignalAction(SIGPIPE, &ignore, nullptr);
+  TakeTerminal();
+}
+
+TerminalSize PosixPlatform::Size() {
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  if (calls_.GetWindowSize(output_.fd(), size) != 0) return {};
   TerminalSize result;
   if (size.ws_row > 0) result.rows = size.ws_row;
   if (size.ws_col > 0) result.columns = size.ws_col;
   return result;
 }
 
-// The platform of the real program: the POSIX terminal, the clocks, the
-// signals and the ways out.
-class PosixPlatform final : public Platform {
- public:
-  PosixPlatform(SystemCalls& calls, int input_fd, int output_fd);
-  ~PosixPlatform() override { Restore(); }
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
-
-  void Present(const Frame& frame) override;
-  void Bell() override;
-  InputRead ReadAvailable() override;
-  void WaitForInput(std::optional<TimePoint> deadline) override;
-  TimePoint Now() override { return MonotonicNow(); }
-  void SleepUntil(TimePoint deadline) override;
-  TimeOfDay LocalTimeOfDay() override;
-
-  // Hands the terminal back as it was found: the cursor shown at the start
-  // of the row below the text, the whole screen scrolling, the keyboard's
-  // settings and the output's flags restored. Writes nothing to a terminal
-  // that has gone away, and gives up writing to one that has stopped
-  // reading; safe to call twice.
-  void Restore();
-
- private:
-  void TakeTerminal();
-  void ActOnSignals();
-  void ActOn(const PendingSignals& pending);
-  void ThrowIfTerminating() const;
-  void Suspend();
-  void Resume();
-  void Redraw();
-  void Draw(const ScreenModel& screen);
-  void Send(std::string_view bytes);
-  [[noreturn]] void EndForLostTerminal();
-  bool IsHangUp(const WaitEntry& entry) const;
-
-  SystemCalls& calls_;
-  int input_fd_;
-  int output_fd_;
-  TerminalMode input_mode_;
-  NonBlockingOutput output_flags_;
-  OutputKind output_kind_;
-  TerminalRenderer renderer_;
-  SignalRelay signals_;
-  PreciseSleeper sleeper_;
-  // The model last shown, redrawn in full after a resize or a resume; the
-  // console that owns it outlives the platform's use of it.
-  const ScreenModel* shown_screen_ = nullptr;
-  // The revision of the renderer's hand-back bytes that the fatal-signal
-  // handler holds, so that they are copied there only when they change.
-  std::optional<std::uint64_t> fatal_restore_revision_;
-  // True while the terminal shows the program's screen and needs restoring.
-  bool drawn_ = false;
-  bool output_gone_ = false;
-  bool input_ended_ = false;
-};
-
-PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
-    : calls_(calls),
-      input_fd_(input_fd),
-      output_fd_(output_fd),
-      input_mode_(calls, input_fd, output_fd),
-      output_flags_(calls, output_fd),
-      output_kind_(isatty(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
-      renderer_(output_kind_ == OutputKind::Screen ? QuerySize(output_fd) : TerminalSize{}),
-      signals_(calls),
-      sleeper_(calls) {
-  // A closed output is reported by write() as EPIPE and ends the program
-  // quietly.
-  std::signal(SIGPIPE, SIG_IGN);
-  TakeTerminal();
+void PosixPlatform::Write(std::string_view bytes) {
+  Send(bytes);
+  if (output_kind_ == OutputKind::Screen) drawn_ = true;
 }
 
-void PosixPlatform::Present(const Frame& frame) {
-  if (output_kind_ == OutputKind::PlainText) {
-    Send(frame.plain_text);
-  } else {
-    shown_screen_ = &frame.screen;
-    Draw(frame.screen);
-  }
-  ActOnSignals();
+void PosixPlatform::SetHandBack(std::string_view bytes) {
+  hand_back_ = bytes;
+  signals_.SetFatalRestoreBytes(bytes);
 }
 
 void PosixPlatform::Bell() {
   if (output_kind_ == OutputKind::Screen) Send("\a");
 }
 
-InputRead PosixPlatform::ReadAvailable() {
-  ActOnSignals();
-  if (input_ended_) return {{}, true};
-  std::array<WaitEntry, 1> entry{{{input_fd_, WaitEntry::Interest::Reading}}};
-  if (calls_.Wait(entry, 0) <= 0 || !entry[0].ready) return {};
-  if (IsHangUp(entry[0])) EndForLostTerminal();
-  ReadResult result = ReadOnce(calls_, input_fd_);
+Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
+  if (auto wake = ActOnSignals()) return std::move(*wake);
+  for (;;) {
+    // Once the input has ended only a signal or the deadline can wake us
+    // (a negative descriptor is skipped).
+    std::array<WaitEntry, 2> entries{{{input_ended_ ? -1 : input_.fd(), WaitEntry::Interest::Reading},
+                                      {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
+    const WaitOutcome outcome = waiter_.WaitUntil(entries, deadline);
+    if (outcome == WaitOutcome::Reached) return {};
+    if (outcome == WaitOutcome::Failed && errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "wait");
+    }
+    // A readable wake-up pipe is always emptied, or every later wait would
+    // return at once.
+    if (outcome == WaitOutcome::Ready && entries[1].ready) {
+      if (auto wake = ActOn(signals_.Take())) return std::move(*wake);
+    } else if (auto wake = ActOnSignals()) {
+      return std::move(*wake);
+    }
+    if (outcome != WaitOutcome::Ready || !entries[0].ready) continue;
+    if (IsLost(entries[0])) EndForLostTerminal();
+    Wake keys = ReadKeys();
+    if (keys.cause != Wake::Cause::Deadline) return keys;
+  }
+}
+
+// Reads the keyboard bytes that a wait found waiting, stamped with the
+// moment they were read; Deadline (nothing) when none were there after all.
+Wake PosixPlatform::ReadKeys() {
+  ReadResult result = ReadOnce(calls_, input_.fd());
   switch (result.status) {
     case ReadResult::Status::Data:
-      return {std::move(result.bytes), false};
+      return {Wake::Cause::Keys, std::move(result.bytes), Now()};
     case ReadResult::Status::NothingWaiting:
       return {};
     case ReadResult::Status::EndOfFile:
     case ReadResult::Status::Failed:
-      // A terminal that the wait found readable reads nothing only once it
-      // has hung up; a pipe or a file has reached its end.
-      if (input_mode_.is_terminal()) EndForLostTerminal();
-      input_ended_ = true;
-      return {{}, true};
+      break;
   }
-  return {};
+  // A terminal that the wait found readable reads nothing only once it has
+  // hung up; a pipe or a file has reached its end.
+  if (input_mode_.is_terminal()) EndForLostTerminal();
+  input_ended_ = true;
+  return {Wake::Cause::InputEnded, {}, Now()};
 }
 
-void PosixPlatform::WaitForInput(std::optional<TimePoint> deadline) {
-  ActOnSignals();
-  // Once the input has ended only a signal or the deadline can wake us (a
-  // negative descriptor is skipped).
-  std::array<WaitEntry, 2> entries{{{input_ended_ ? -1 : input_fd_, WaitEntry::Interest::Reading},
-                                    {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
-  const int ready = calls_.Wait(entries, WaitTimeout(deadline, Now()));
-  // A readable wake-up pipe is always emptied, or every later wait would
-  // return at once.
-  if (ready > 0 && entries[1].ready) {
-    ActOn(signals_.Take());
-  } else {
-    ActOnSignals();
-  }
-  if (ready > 0 && IsHangUp(entries[0])) EndForLostTerminal();
-}
-
-void PosixPlatform::SleepUntil(TimePoint deadline) {
-  // A signal interrupts the sleep to be acted on; the deadline stays the
-  // same, so a resize or a stop does not change the pacing.
-  ActOnSignals();
-  while (sleeper_.SleepUntil(deadline) == SleepOutcome::Interrupted) ActOnSignals();
-}
-
-TimeOfDay PosixPlatform::LocalTimeOfDay() {
-  return ReadLocalTimeOfDay();
-}
-
-void PosixPlatform::Restore() {
+void PosixPlatform::HandBack() {
   signals_.DisarmFatalRestore();
   // Even from the background: a way out must never stop instead.
-  const TerminalStopsHeld stops_held;
-  if (drawn_ && !output_gone_) {
-    drawn_ = false;
+  const TerminalStopsHeld stops_held(calls_);
+  if (drawn_ && !output_lost_ && !hand_back_.empty()) {
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
-    if (WriteAll(calls_, output_fd_, renderer_.Restore(), waiting) == WriteOutcome::Gone) {
-      output_gone_ = true;
-    }
+    if (WriteAll(calls_, output_.fd(), hand_back_, waiting) == WriteOutcome::Lost) output_lost_ = true;
   }
+  drawn_ = false;
   input_mode_.Restore();
-  output_flags_.Restore();
 }
 
-// Raw mode on from the saved settings, the output non-blocking, and the
-// fatal-signal handler told how to undo both.
+// Raw mode on from the saved settings, and the fatal-signal handler told
+// how to hand the terminal back.
 void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
-  output_flags_.Take();
-  signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_fd_ : -1, input_mode_.saved(),
-                           output_fd_, output_flags_.saved_flags());
+  signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_.fd() : -1, input_mode_.saved(),
+                           output_.fd(), -1);
 }
 
-// Acts on the signals received since the last look.
-void PosixPlatform::ActOnSignals() {
-  if (signals_.AnyPending()) ActOn(signals_.Take());
+// Acts on the signals received since the last look; what the console must
+// hear of them, if anything.
+std::optional<Wake> PosixPlatform::ActOnSignals() {
+  if (!signals_.AnyPending()) return std::nullopt;
+  return ActOn(signals_.Take());
 }
 
 // A terminating signal ends the program by throwing; a stop hands the
 // terminal back until the process is continued; every continue (also after
-// a SIGSTOP, which cannot be caught) takes the terminal again.
-void PosixPlatform::ActOn(const PendingSignals& pending) {
+// a SIGSTOP, which cannot be caught) takes the terminal again, and the
+// console draws the screen again.
+std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
   if (pending.suspend) Suspend();
   if (pending.suspend || pending.resumed) {
-    Resume();
-  } else if (pending.resized) {
-    Redraw();
+    TakeTerminal();
+    return Wake{Wake::Cause::Resumed, {}, Now()};
   }
+  if (pending.resized) return Wake{Wake::Cause::Resized, {}, Now()};
+  return std::nullopt;
 }
 
 void PosixPlatform::ThrowIfTerminating() const {
@@ -226,36 +208,13 @@ void PosixPlatform::ThrowIfTerminating() const {
 
 // Hands the terminal back and stops; returns once the process is continued.
 void PosixPlatform::Suspend() {
-  Restore();
+  HandBack();
   signals_.StopProcess();
-}
-
-// Takes the terminal again, whatever a shell did to it meanwhile, and
-// draws the whole screen once.
-void PosixPlatform::Resume() {
-  TakeTerminal();
-  Redraw();
-}
-
-// Draws the whole screen again at the terminal's current size.
-void PosixPlatform::Redraw() {
-  if (output_kind_ != OutputKind::Screen) return;
-  renderer_.Invalidate(QuerySize(output_fd_));
-  if (shown_screen_ != nullptr) Draw(*shown_screen_);
-}
-
-void PosixPlatform::Draw(const ScreenModel& screen) {
-  Send(renderer_.Render(screen));
-  drawn_ = true;
-  if (fatal_restore_revision_ != renderer_.restore_revision()) {
-    fatal_restore_revision_ = renderer_.restore_revision();
-    signals_.SetFatalRestoreBytes(renderer_.Restore());
-  }
 }
 
 void PosixPlatform::Send(std::string_view bytes) {
   // Only an ending signal cuts a write short; the others wait until the
-  // frame is out, so that no redraw lands inside it.
+  // bytes are out, so that no redraw lands inside them.
   const WriteWaiting waiting{.wake_fd = signals_.wake_fd(),
                              .on_signal =
                                  [this] {
@@ -263,30 +222,30 @@ void PosixPlatform::Send(std::string_view bytes) {
                                    ThrowIfTerminating();
                                  },
                              .deadline = std::nullopt};
-  switch (WriteAll(calls_, output_fd_, bytes, waiting)) {
+  switch (WriteAll(calls_, output_.fd(), bytes, waiting)) {
     case WriteOutcome::Written:
     case WriteOutcome::TimedOut:
       return;
-    case WriteOutcome::Gone:
-      output_gone_ = true;
+    case WriteOutcome::Lost:
+      output_lost_ = true;
       EndForLostTerminal();
     case WriteOutcome::Failed:
       throw std::system_error(errno, std::generic_category(), "write");
   }
 }
 
-// The terminal or the reader of the output has gone away: nothing more can
-// be shown or typed, so the program ends quietly, or by the hang-up signal
-// if that came too.
+// The terminal or the reader of the output is lost: nothing more can be
+// shown or typed, so the program ends quietly, or by the hang-up signal if
+// that came too.
 void PosixPlatform::EndForLostTerminal() {
-  output_gone_ = output_gone_ || output_kind_ == OutputKind::Screen;
+  output_lost_ = output_lost_ || output_kind_ == OutputKind::Screen;
   ThrowIfTerminating();
   throw ProgramExit{0};
 }
 
 // Only a terminal hangs up; a pipe's hang-up means its end, which read()
 // reports.
-bool PosixPlatform::IsHangUp(const WaitEntry& entry) const {
+bool PosixPlatform::IsLost(const WaitEntry& entry) const {
   return input_mode_.is_terminal() && entry.hung_up;
 }
 
@@ -294,11 +253,8 @@ bool PosixPlatform::IsHangUp(const WaitEntry& entry) const {
 // message is given up rather than waited for without end.
 void ReportFailure(SystemCalls& calls, const char* what) {
   const std::string message = std::string("grolk: ") + what + "\n";
-  NonBlockingOutput error_flags(calls, STDERR_FILENO);
-  error_flags.Take();
   WriteAll(calls, STDERR_FILENO, message,
-           {.wake_fd = -1, .on_signal = {}, .deadline = MonotonicNow() + FinalWriteTime});
-  error_flags.Restore();
+           {.wake_fd = -1, .on_signal = {}, .deadline = calls.Now() + FinalWriteTime});
 }
 
 }  // namespace
@@ -309,24 +265,24 @@ int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&
 
 int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
                   const std::function<void(Console&)>& program) {
-  OpenClosedStandardDescriptors();
+  OpenClosedStandardDescriptors(calls);
   PosixPlatform platform(calls, input_fd, output_fd);
   try {
     Console console(platform);
     program(console);
-    platform.Restore();
+    platform.HandBack();
     return 0;
   } catch (const ProgramExit& exit) {
-    platform.Restore();
+    platform.HandBack();
     return exit.status;
   } catch (const SignalEnd& end) {
-    platform.Restore();
-    EndBySignal(end.signal);
+    platform.HandBack();
+    EndBySignal(calls, end.signal);
   } catch (const std::exception& error) {
-    platform.Restore();
+    platform.HandBack();
     ReportFailure(calls, error.what());
   } catch (...) {
-    platform.Restore();
+    platform.HandBack();
     ReportFailure(calls, "unexpected failure");
   }
   return 1;

@@ -2,8 +2,6 @@
 // stops or ends the process.
 #include "console/posix/signal_relay.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -121,7 +119,7 @@ void RunFatalRestore() {
   const auto active = static_cast<std::size_t>(fatal_restore.active.load());
   const std::string_view bytes(fatal_restore.bytes[active].data(), fatal_restore.sizes[active]);
   WriteAll(*handler_calls, fatal_restore.output_fd, bytes,
-           {.wake_fd = -1, .on_signal = {}, .deadline = MonotonicNow() + FinalWriteTime});
+           {.wake_fd = -1, .on_signal = {}, .deadline = handler_calls->Now() + FinalWriteTime});
   if (fatal_restore.terminal_fd >= 0) {
     SetTerminalSettings(*handler_calls, fatal_restore.terminal_fd, fatal_restore.settings);
   }
@@ -134,10 +132,10 @@ void RunFatalRestore() {
 // here takes its default action as soon as the handler returns.
 void OnFatalSignal(int signal) {
   RunFatalRestore();
-  raise(signal);
+  handler_calls->Raise(signal);
 }
 
-void Install(int signal, void (*handler)(int), int flags) {
+void Install(SystemCalls& calls, int signal, void (*handler)(int), int flags) {
   if (previous_action_count == previous_actions.size()) return;
   struct sigaction action {};
   action.sa_handler = handler;
@@ -148,21 +146,21 @@ void Install(int signal, void (*handler)(int), int flags) {
   // program acts on it at once.
   action.sa_flags = flags;
   struct sigaction previous {};
-  if (sigaction(signal, &action, &previous) == 0) {
+  if (calls.SetSignalAction(signal, &action, &previous) == 0) {
     previous_actions[previous_action_count++] = {signal, previous};
   }
 }
 
-bool IsIgnored(int signal) {
+bool IsIgnored(SystemCalls& calls, int signal) {
   struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  return calls.SetSignalAction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void SetDefaultAction(int signal) {
+void SetDefaultAction(SystemCalls& calls, int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  calls.SetSignalAction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -183,29 +181,29 @@ SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
   stack_t stack{};
   stack.ss_sp = alternate_stack.data();
   stack.ss_size = alternate_stack.size();
-  sigaltstack(&stack, nullptr);
+  calls.SetAlternateStack(stack);
 
   // A signal that the parent set to be ignored (nohup, a background job)
   // stays ignored, as does a stop request.
-  ForEachEndingSignal([](int signal) {
-    if (!IsIgnored(signal)) Install(signal, NoteSignal, 0);
+  ForEachEndingSignal([&calls](int signal) {
+    if (!IsIgnored(calls, signal)) Install(calls, signal, NoteSignal, 0);
   });
   for (const int signal : NotedSignals) {
-    if (signal != SIGTSTP || !IsIgnored(signal)) Install(signal, NoteSignal, 0);
+    if (signal != SIGTSTP || !IsIgnored(calls, signal)) Install(calls, signal, NoteSignal, 0);
   }
   // Run once, and on a stack of its own in case the stack has overflowed.
   const auto fatal_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
-  for (const int signal : FatalSignals) Install(signal, OnFatalSignal, fatal_flags);
+  for (const int signal : FatalSignals) Install(calls, signal, OnFatalSignal, fatal_flags);
 }
 
 SignalRelay::~SignalRelay() {
   DisarmFatalRestore();
   while (previous_action_count > 0) {
     const auto& [signal, action] = previous_actions[--previous_action_count];
-    sigaction(signal, &action, nullptr);
+    calls_.SetSignalAction(signal, &action, nullptr);
   }
-  if (wake_read_fd_ >= 0) close(wake_read_fd_);
-  if (wake_write_fd >= 0) close(wake_write_fd);
+  if (wake_read_fd_ >= 0) calls_.Close(wake_read_fd_);
+  if (wake_write_fd >= 0) calls_.Close(wake_write_fd);
   wake_write_fd = -1;
 }
 
@@ -237,11 +235,11 @@ void SignalRelay::DrainWakePipe() {
 
 void SignalRelay::StopProcess() {
   struct sigaction ours {};
-  sigaction(SIGTSTP, nullptr, &ours);
-  SetDefaultAction(SIGTSTP);
+  calls_.SetSignalAction(SIGTSTP, nullptr, &ours);
+  SetDefaultAction(calls_, SIGTSTP);
   // The process stops inside raise() and carries on here once continued.
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
+  calls_.Raise(SIGTSTP);
+  calls_.SetSignalAction(SIGTSTP, &ours, nullptr);
   // The caller takes the terminal back and redraws for this continue.
   resumed.store(false);
 }
@@ -269,26 +267,26 @@ void SignalRelay::DisarmFatalRestore() {
   fatal_restore.armed.store(false);
 }
 
-TerminalStopsHeld::TerminalStopsHeld() {
+TerminalStopsHeld::TerminalStopsHeld(SystemCalls& calls) : calls_(calls) {
   sigset_t held;
   sigemptyset(&held);
   sigaddset(&held, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &held, &previous_);
+  calls_.SetSignalMask(SIG_BLOCK, &held, &previous_);
 }
 
 TerminalStopsHeld::~TerminalStopsHeld() {
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  calls_.SetSignalMask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void EndBySignal(int signal) {
-  SetDefaultAction(signal);
+void EndBySignal(SystemCalls& calls, int signal) {
+  SetDefaultAction(calls, signal);
   sigset_t unblocked;
   sigemptyset(&unblocked);
   sigaddset(&unblocked, signal);
-  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  raise(signal);
+  calls.SetSignalMask(SIG_UNBLOCK, &unblocked, nullptr);
+  calls.Raise(signal);
   // Only reached if the signal's default action does not end the process.
-  _exit(128 + signal);
+  calls.ExitNow(128 + signal);
 }
 
 }  // namespace grolk

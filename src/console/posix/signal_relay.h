@@ -82,17 +82,18 @@ class SignalRelay {
 // stops the process instead.
 class TerminalStopsHeld {
  public:
-  TerminalStopsHeld();
+  explicit TerminalStopsHeld(SystemCalls& calls);
   ~TerminalStopsHeld();
   TerminalStopsHeld(const TerminalStopsHeld&) = delete;
   TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
 
  private:
+  SystemCalls& calls_;
   sigset_t previous_{};
 };
 
 // Ends the process by `signal` with its default action, as if the program
 // had never caught it.
-[[noreturn]] void EndBySignal(int signal);
+[[noreturn]] void EndBySignal(SystemCalls& calls, int signal);
 
 }  // namespace grolk

@@ -2,6 +2,9 @@
 #include "console/posix/system_calls.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +16,30 @@ ssize_t SystemCalls::Read(int fd, void* buffer, std::size_t size) {
 
 ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
   return write(fd, bytes, size);
+}
+
+int SystemCalls::Open(const char* path, int flags) {
+  return open(path, flags);
+}
+
+int SystemCalls::Close(int fd) {
+  return close(fd);
+}
+
+int SystemCalls::GetFileStatus(int fd, struct stat& status) {
+  return fstat(fd, &status);
+}
+
+int SystemCalls::IsTerminal(int fd) {
+  return isatty(fd);
+}
+
+int SystemCalls::TerminalName(int fd, char* name, std::size_t size) {
+  return ttyname_r(fd, name, size);
+}
+
+int SystemCalls::GetTerminalSettings(int fd, termios& settings) {
+  return tcgetattr(fd, &settings);
 }
 
 int SystemCalls::SetTerminalSettings(int fd, const termios& settings) {
@@ -27,16 +54,50 @@ int SystemCalls::SetStatusFlags(int fd, int flags) {
   return fcntl(fd, F_SETFL, flags);
 }
 
-SystemCalls& HostSystemCalls() {
-  static SystemCalls calls;
-  return calls;
+int SystemCalls::GetDescriptorFlags(int fd) {
+  return fcntl(fd, F_GETFD);
 }
 
-TimePoint MonotonicNow() {
+int SystemCalls::GetWindowSize(int fd, winsize& size) {
+  return ioctl(fd, TIOCGWINSZ, &size);
+}
+
+int SystemCalls::SetSignalAction(int signal, const struct sigaction* action,
+                                 struct sigaction* previous) {
+  return sigaction(signal, action, previous);
+}
+
+int SystemCalls::SetSignalMask(int how, const sigset_t* set, sigset_t* previous) {
+  return sigprocmask(how, set, previous);
+}
+
+int SystemCalls::SetAlternateStack(const stack_t& stack) {
+  return sigaltstack(&stack, nullptr);
+}
+
+int SystemCalls::Raise(int signal) {
+  return raise(signal);
+}
+
+void SystemCalls::ExitNow(int status) {
+  _exit(status);
+}
+
+TimePoint SystemCalls::Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
       std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
+}
+
+int SystemCalls::LocalTime(timespec& now, tm& local) {
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  return localtime_r(&now.tv_sec, &local) != nullptr ? 0 : -1;
+}
+
+SystemCalls& HostSystemCalls() {
+  static SystemCalls calls;
+  return calls;
 }
 
 timespec AsTimespec(Duration duration) {

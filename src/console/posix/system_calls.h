@@ -2,11 +2,15 @@
 // interrupted, fail part-way or differ between systems, behind one class.
 #pragma once
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "console/clock_types.h"
@@ -33,8 +37,8 @@ struct WaitEntry {
 // async-signal-safe, so that a fatal-signal handler can use them too.
 //
 // Two builds of the waiting, pipe and sleeping calls exist: one with the
-// Linux calls (poll, pipe2, clock_nanosleep to an absolute deadline, timer
-// slack) and a portable one with POSIX.1-2008 calls only (select, pipe with
+// Linux calls (ppoll, pipe2, clock_nanosleep to an absolute deadline, timer
+// slack) and a portable one with POSIX.1-2008 calls only (pselect, pipe with
 // fcntl, nanosleep steps); the configure step picks one.
 class SystemCalls {
  public:
@@ -42,19 +46,55 @@ class SystemCalls {
 
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   virtual ssize_t Write(int fd, const void* bytes, std::size_t size);
+  // open, with the mode 0 (the layer opens, never creates).
+  virtual int Open(const char* path, int flags);
+  virtual int Close(int fd);
+  // fstat.
+  virtual int GetFileStatus(int fd, struct stat& status);
+  // isatty: 1 for a terminal, 0 otherwise (errno tells why).
+  virtual int IsTerminal(int fd);
+  // ttyname_r: 0, or the error number.
+  virtual int TerminalName(int fd, char* name, std::size_t size);
+  // tcgetattr.
+  virtual int GetTerminalSettings(int fd, termios& settings);
   // tcsetattr with TCSANOW: never waits for output to drain.
   virtual int SetTerminalSettings(int fd, const termios& settings);
   // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
   virtual int GetStatusFlags(int fd);
   virtual int SetStatusFlags(int fd, int flags);
-  // Waits until an entry is ready or `timeout_milliseconds` pass (-1 for
-  // no limit); returns the number of ready entries, 0 on timeout, -1 on
-  // failure (EINTR when a signal handler ran).
-  virtual int Wait(std::span<WaitEntry> entries, int timeout_milliseconds);
+  // fcntl F_GETFD: the descriptor flags; -1 with EBADF for a closed one.
+  virtual int GetDescriptorFlags(int fd);
+  // ioctl TIOCGWINSZ: the terminal's size.
+  virtual int GetWindowSize(int fd, winsize& size);
+  // sigaction.
+  virtual int SetSignalAction(int signal, const struct sigaction* action,
+                              struct sigaction* previous);
+  // sigprocmask.
+  virtual int SetSignalMask(int how, const sigset_t* set, sigset_t* previous);
+  // sigaltstack: the stack signal handlers marked SA_ONSTACK run on.
+  virtual int SetAlternateStack(const stack_t& stack);
+  // raise.
+  virtual int Raise(int signal);
+  // _exit: ends the process at once, running nothing of its own. Not
+  // virtual: a fault cannot be injected into the end of the process.
+  [[noreturn]] void ExitNow(int status);
+  // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
+  virtual TimePoint Now();
+  // clock_gettime on the real-time clock into `now`, then localtime_r into
+  // `local`: 0, or -1 when either failed. The one call here that is not
+  // async-signal-safe (the time zone may be read).
+  virtual int LocalTime(timespec& now, tm& local);
+  // Waits until an entry is ready or `timeout` passes (none: no limit; a
+  // negative one is zero), to the nanosecond; returns the number of ready
+  // entries, 0 on timeout, -1 on failure (EINTR when a signal handler ran).
+  // Entries with a negative descriptor are skipped: with none, a relative
+  // sleep.
+  virtual int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
-  // Sleeps until `deadline` on the monotonic clock; returns 0 once it has
-  // come, EINTR when a signal handler ran first.
+  // Sleeps until `deadline` on the monotonic clock; returns 0 once the
+  // sleep has ended, EINTR when a signal handler ran first, another error
+  // number when the sleep failed.
   virtual int SleepUntil(TimePoint deadline);
   // Asks the system to wake sleepers on time rather than batch wake-ups;
   // does nothing where it cannot.
@@ -63,9 +103,6 @@ class SystemCalls {
 
 // The calls of this system, for the real program.
 SystemCalls& HostSystemCalls();
-
-// The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
-TimePoint MonotonicNow();
 
 // A duration (or a moment's time since the clock's epoch) as the timespec
 // that sleeping calls take.

@@ -2,7 +2,6 @@
 #include "console/posix/terminal_mode.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "console/posix/descriptor_io.h"
 
@@ -26,11 +25,11 @@ termios RawFrom(termios settings, RawOutput output) {
 }
 
 // True when both descriptors lead to the same terminal device.
-bool SameTerminal(int first_fd, int second_fd) {
+bool SameTerminal(SystemCalls& calls, int first_fd, int second_fd) {
   struct stat first {};
   struct stat second {};
-  return isatty(second_fd) == 1 && fstat(first_fd, &first) == 0 &&
-         fstat(second_fd, &second) == 0 && S_ISCHR(first.st_mode) &&
+  return calls.IsTerminal(second_fd) == 1 && calls.GetFileStatus(first_fd, first) == 0 &&
+         calls.GetFileStatus(second_fd, second) == 0 && S_ISCHR(first.st_mode) &&
          first.st_rdev == second.st_rdev;
 }
 
@@ -38,8 +37,8 @@ bool SameTerminal(int first_fd, int second_fd) {
 
 TerminalMode::TerminalMode(SystemCalls& calls, int input_fd, int output_fd)
     : calls_(calls), fd_(input_fd) {
-  is_terminal_ = isatty(input_fd) == 1 && tcgetattr(input_fd, &saved_) == 0;
-  output_is_this_terminal_ = is_terminal_ && SameTerminal(input_fd, output_fd);
+  is_terminal_ = calls.IsTerminal(input_fd) == 1 && calls.GetTerminalSettings(input_fd, saved_) == 0;
+  output_is_this_terminal_ = is_terminal_ && SameTerminal(calls, input_fd, output_fd);
 }
 
 void TerminalMode::EnterRaw() {

@@ -1,0 +1,99 @@
+// The deadline wait: descriptors, signals and an absolute deadline on the
+// monotonic clock, in one wait that never ends before its deadline.
+#include "console/posix/deadline_wait.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace grolk {
+
+namespace {
+
+bool Watching(std::span<const WaitEntry> entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const WaitEntry& entry) { return entry.fd >= 0; });
+}
+
+// What the descriptor wait returned, as an outcome; a timeout is Reached,
+// which the caller checks against the clock.
+WaitOutcome OutcomeOf(int ready) {
+  if (ready > 0) return WaitOutcome::Ready;
+  if (ready == 0) return WaitOutcome::Reached;
+  return errno == EINTR ? WaitOutcome::Interrupted : WaitOutcome::Failed;
+}
+
+}  // namespace
+
+DeadlineWait::DeadlineWait(SystemCalls& calls) : calls_(calls) {
+  calls_.LowerTimerSlack();
+}
+
+WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
+  if (!deadline) return WaitWithoutLimit(entries);
+  const bool watching = Watching(entries);
+  TimePoint now = calls_.Now();
+  if (now >= *deadline) return watching ? Poll(entries) : WaitOutcome::Reached;
+  const bool learning = *deadline - now <= LongestSpinningWait;
+  const TimePoint wake = *deadline - EarlyWake(*deadline - now);
+  // Every sleep is checked against the clock, and slept again while it
+  // ended early, whatever the call said.
+  for (bool first = true; now < wake; first = false) {
+    const bool on_entries = watching && (first || wake - now > LongestBlindSleep);
+    const WaitOutcome outcome = on_entries ? WaitOnEntries(entries, wake - now) : SleepBlind(wake);
+    if (outcome != WaitOutcome::Reached) return outcome;
+    now = calls_.Now();
+    if (first && learning) LearnLateness(now - wake);
+  }
+  // The learned lateness woke it this much early: spin the rest.
+  while (now < *deadline) now = calls_.Now();
+  return WaitOutcome::Reached;
+}
+
+WaitOutcome DeadlineWait::WaitWithoutLimit(std::span<WaitEntry> entries) {
+  for (;;) {
+    const WaitOutcome outcome = OutcomeOf(calls_.Wait(entries, std::nullopt));
+    if (outcome != WaitOutcome::Reached) return outcome;
+  }
+}
+
+WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
+  return OutcomeOf(calls_.Wait(entries, Duration{0}));
+}
+
+// Waits on the entries for about `timeout`: shortened by the kernel's slack,
+// so that the wake comes at the end of it rather than up to 0.1 % later.
+WaitOutcome DeadlineWait::WaitOnEntries(std::span<WaitEntry> entries, Duration timeout) {
+  return OutcomeOf(calls_.Wait(entries, timeout - timeout / KernelSlackDivisor));
+}
+
+// Sleeps to `until` without watching any descriptor. Where the absolute
+// sleep fails, a relative one takes its place: a failed sleep is never taken
+// for the time having come.
+WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
+  const int error = calls_.SleepUntil(until);
+  if (error == 0) return WaitOutcome::Reached;
+  if (error == EINTR) return WaitOutcome::Interrupted;
+  return OutcomeOf(calls_.Wait({}, until - calls_.Now()));
+}
+
+// How long before the deadline to wake for a wait of `time_left`: the
+// learned lateness where it is a sizeable share of the wait, nothing where
+// it is not (on long delays the fixed schedule absorbs it, and a spin would
+// only cost processor).
+Duration DeadlineWait::EarlyWake(Duration time_left) const {
+  if (lateness_ * SpinShareDivisor < time_left) return Duration{0};
+  return std::min(lateness_, MaxSpin);
+}
+
+// Follows a low percentile of the observed lateness: it falls quickly when
+// a wake-up comes sooner and rises slowly, so that the spin after an early
+// wake stays short.
+void DeadlineWait::LearnLateness(Duration lateness) {
+  lateness = std::clamp(lateness, Duration{0}, MaxLateness);
+  if (lateness < lateness_) {
+    lateness_ -= (lateness_ - lateness) / 4;
+  } else {
+    lateness_ += (lateness - lateness_) / 32;
+  }
+}
+
+}  // namespace grolk

@@ -1,0 +1,77 @@
+// The deadline wait: descriptors, signals and an absolute deadline on the
+// monotonic clock, in one wait that never ends before its deadline.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "console/clock_types.h"
+#include "console/posix/system_calls.h"
+
+namespace grolk {
+
+// What ended a wait.
+enum class WaitOutcome {
+  Ready,        // an entry is ready (its `ready` flag says which)
+  Reached,      // the deadline has come, never before it
+  Interrupted,  // a signal handler ran first
+  Failed,       // the wait itself failed; errno tells why
+};
+
+// Waits on descriptors until one is ready, a signal handler runs, or an
+// absolute deadline on the monotonic clock comes, as close to it as the
+// machine allows. The wait's timeout is taken from the deadline and
+// shortened by 1/KernelSlackDivisor, since the kernel adds about that much
+// slack to descriptor-wait timeouts whatever the timer slack; what is left
+// after it is slept blind, briefly, to the deadline.
+//
+// The fixed schedule of the delays already absorbs a wake-up that comes
+// late by the same amount each time; what still moves a character off its
+// beat at the shortest delays is how much the lateness varies. So where the
+// kernel's lateness is a sizeable share of a wait, the wait learns how late
+// it is woken, wakes that much early and spins the last microseconds; on
+// longer waits it only sleeps, keeping the processor idle.
+class DeadlineWait {
+ public:
+  // The longest a waiter is assumed to be woken late.
+  static constexpr Duration MaxLateness = std::chrono::microseconds{200};
+  // The wait spins only where the learned lateness is more than this
+  // fraction (1/n) of the time left: a timer 25–40 µs late spins at
+  // 300 µs delays, not at 10 ms ones...
+  static constexpr int SpinShareDivisor = 16;
+  // ...and never longer than this.
+  static constexpr Duration MaxSpin = std::chrono::microseconds{50};
+  // The longest wait that can spin at all, since the learned lateness never
+  // passes MaxLateness; a longer one only sleeps and learns nothing.
+  static constexpr Duration LongestSpinningWait = MaxLateness * SpinShareDivisor;
+  // A descriptor wait's timeout is shortened by its 1/n, the kernel's slack.
+  static constexpr int KernelSlackDivisor = 1001;
+  // The longest rest of a wait slept without watching the descriptors; a
+  // longer rest (after an early wake) is waited on them again.
+  static constexpr Duration LongestBlindSleep = std::chrono::milliseconds{1};
+
+  // Waits through `calls`, and lowers the process's timer slack so that
+  // wake-ups come on time.
+  explicit DeadlineWait(SystemCalls& calls);
+
+  // Waits until an entry of `entries` is ready (Ready), a signal handler
+  // runs (Interrupted) or `deadline` has come (Reached, never before it);
+  // without a deadline, without limit. Entries with a negative descriptor
+  // are skipped; with none, it is a pure sleep. With a deadline already
+  // past it never blocks: Ready when an entry is ready now, else Reached.
+  WaitOutcome WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline);
+
+ private:
+  WaitOutcome WaitWithoutLimit(std::span<WaitEntry> entries);
+  WaitOutcome Poll(std::span<WaitEntry> entries);
+  WaitOutcome WaitOnEntries(std::span<WaitEntry> entries, Duration timeout);
+  WaitOutcome SleepBlind(TimePoint until);
+  Duration EarlyWake(Duration time_left) const;
+  void LearnLateness(Duration lateness);
+
+  SystemCalls& calls_;
+  // A low estimate of how late the kernel wakes this process.
+  Duration lateness_{0};
+};
+
+}  // namespace grolk

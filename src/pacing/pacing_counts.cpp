@@ -1,0 +1,23 @@
+// The pacing counts derived from the reading speed, and the delay that spends them.
+#include "pacing/pacing_counts.h"
+
+#include <cmath>
+
+namespace grolk {
+
+DelayCount CharDelay(float reading_speed) {
+  // The product is taken in double precision from the single-precision
+  // speed, so 1.3 (held as 1.29999995...) gives 389, not 390.
+  return static_cast<DelayCount>(std::floor(static_cast<double>(reading_speed) * 300.0));
+}
+
+DelayCount LinePause(DelayCount char_delay) {
+  return char_delay / 4;
+}
+
+void SpendDelay(Console& console, DelayCount units) {
+  if (units < 1) return;
+  console.WaitFor(units * DelayUnit);
+}
+
+}  // namespace grolk
