@@ -234,6 +234,37 @@ function intervalsSince(writes, sinceMs) {
   return times.slice(1).map((at, i) => at - times[i]);
 }
 
+// In the page: throttles its timers as those of a hidden tab, until
+// window.showTab() shows it again; returns the moment it was hidden.
+function hideTab() {
+  const visibleSetTimeout = window.setTimeout;
+  const visibleClearTimeout = window.clearTimeout;
+  const pending = new Map();  // timer id → [callback, when it is due]
+  window.setTimeout = (callback, ms = 0) => {
+    const dueAt = performance.now() + ms;
+    const id = visibleSetTimeout(() => {
+      pending.delete(id);
+      callback();
+    }, Math.ceil(dueAt / 1000) * 1000 - performance.now());
+    pending.set(id, [callback, dueAt]);
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    pending.delete(id);
+    visibleClearTimeout(id);
+  };
+  window.showTab = () => {
+    window.setTimeout = visibleSetTimeout;
+    window.clearTimeout = visibleClearTimeout;
+    for (const [id, [callback, dueAt]] of pending) {
+      visibleClearTimeout(id);
+      visibleSetTimeout(callback, dueAt - performance.now());
+    }
+    return performance.now();
+  };
+  return performance.now();
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -243,6 +274,7 @@ test('at speed 100 a line takes its characters times 30 ms; a hidden tab types n
      {timeout: 60000}, async (t) => {
   const page = await openPage('?speed=100&seed=45296.78');
   await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza', 30000);
+  await page.waitForTimeout(100);  // the last line's end follows its last character's delay
   const writes = await page.evaluate(() => window.grolkWrites);
   // The opening line and the first stanza's four lines.
   const lines = typedLines(writes).slice(0, 5);
@@ -257,16 +289,22 @@ test('at speed 100 a line takes its characters times 30 ms; a hidden tab types n
   const intervals = intervalsSince(writes, 0);
   t.diagnostic(`median interval ${median(intervals).toFixed(2)} ms over ${intervals.length}`);
 
-  // Hidden for a second: no character meanwhile beyond what a hidden tab
-  // lets through, and once shown again the pace of before, no burst.
-  const session = await context.newCDPSession(page);
-  await session.send('Page.setWebLifecycleState', {state: 'frozen'});
-  await page.waitForTimeout(1000);
-  await session.send('Page.setWebLifecycleState', {state: 'active'});
-  const shownAt = await page.evaluate(() => performance.now());
+  // Hidden for three seconds, and shown again. Headless tabs never turn
+  // hidden, so the page's timers are throttled as Chromium throttles those
+  // of a hidden tab: each fires at the first whole second after it is due;
+  // shown again, each fires when it is due. While hidden, a character or
+  // two a second; once shown again, the pace of before and no burst of the
+  // characters missed.
+  const hiddenAt = await page.evaluate(hideTab);
+  await page.waitForTimeout(3000);
+  const shownAt = await page.evaluate(() => window.showTab());
   await page.waitForTimeout(600);
-  const after = intervalsSince(await page.evaluate(() => window.grolkWrites), shownAt);
-  t.diagnostic(`after showing again: ${after.map((ms) => ms.toFixed(1)).join(' ')}`);
+  const writesAfter = await page.evaluate(() => window.grolkWrites);
+  const typedWhileHidden = intervalsSince(writesAfter.filter(({at}) => at < shownAt), hiddenAt).length;
+  const after = intervalsSince(writesAfter, shownAt);
+  t.diagnostic(`${typedWhileHidden} characters typed while hidden for ${(shownAt - hiddenAt).toFixed(0)} ms; ` +
+               `then: ${after.map((ms) => ms.toFixed(1)).join(' ')} ms`);
+  assert.ok(typedWhileHidden <= 6, `${typedWhileHidden} characters typed while hidden`);
   assert.ok(after.length >= 10, `only ${after.length} characters after showing again`);
   assert.ok(after.filter((ms) => ms < 20).length <= 1, `a burst: ${after.join(' ')}`);
   assert.deepEqual(page.errors, []);

@@ -104,7 +104,7 @@ class PagePlatform final : public Platform {
   }
 
  private:
-  static constexpr TerminalSize PageSize{80, 25};
+  static constexpr TerminalSize PageSize{.rows = 25, .columns = 80};
 
   // The oldest keyboard bytes that have arrived, as a Keys wake.
   std::optional<Wake> TakeArrivedKeys() {
