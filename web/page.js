@@ -46,8 +46,17 @@ const grolkPage = (() => {
     if (wakeWait) wakeWait();
   });
 
-  let bellTimer = null;
   let bells = 0;
+  // When the bell's flash ends.
+  let flashUntil = 0;
+  function endFlash() {
+    const left = flashUntil - performance.now();
+    if (left > 0) {
+      setTimeout(endFlash, left);
+    } else {
+      screen.classList.remove('bell');
+    }
+  }
 
   return {
     terminal,
@@ -70,8 +79,8 @@ const grolkPage = (() => {
     },
 
     // Resolves after `ms` milliseconds (never, when negative) or as soon as
-    // keyboard bytes arrive, whichever comes first. Meanwhile the browser
-    // has its thread.
+    // keyboard bytes arrive, whichever comes first; below a millisecond,
+    // after one task of the browser's. Meanwhile the browser has its thread.
     wait(ms) {
       return new Promise((resolve) => {
         let timer = null;
@@ -80,22 +89,25 @@ const grolkPage = (() => {
           wakeWait = null;
           resolve();
         };
-        if (arrived.length > 0) {
+        if (ms >= 0 && ms < shortestTimerMs) {
+          yielder.port2.postMessage(null);
+        } else if (arrived.length > 0) {
           wakeWait();
         } else if (ms >= shortestTimerMs) {
           timer = setTimeout(wakeWait, Math.floor(ms));
-        } else if (ms >= 0) {
-          yielder.port2.postMessage(null);
         }
       });
     },
 
-    // The bell: a short flash of the screen's frame.
+    // The bell: a short flash of the screen's frame; a bell during the
+    // flash makes it last longer.
     bell() {
       bells += 1;
-      screen.classList.add('bell');
-      clearTimeout(bellTimer);
-      bellTimer = setTimeout(() => screen.classList.remove('bell'), bellFlashMs);
+      flashUntil = performance.now() + bellFlashMs;
+      if (!screen.classList.contains('bell')) {
+        screen.classList.add('bell');
+        setTimeout(endFlash, bellFlashMs);
+      }
     },
 
     // How many times the bell has rung since the page was loaded.

@@ -189,10 +189,26 @@ test('a bad ?speed= is refused beside the screen, and the prompt asks instead',
   await page.close();
 });
 
-test('a paste of 10,000 characters at the prompt keeps 255 and rings the bell',
-     {timeout: 30000}, async () => {
+// In the page: measures the program's runs, from each wait's end to the
+// next wait, until window.longestRunMs() is asked.
+function watchRuns() {
+  let longest = 0;
+  let resumedAt = null;
+  const wait = grolkPage.wait;
+  grolkPage.wait = (ms) => {
+    if (resumedAt !== null) longest = Math.max(longest, performance.now() - resumedAt);
+    return wait(ms).then(() => {
+      resumedAt = performance.now();
+    });
+  };
+  window.longestRunMs = () => longest;
+}
+
+test('a paste of 10,000 characters at the prompt keeps 255, rings the bell and holds no frame up',
+     {timeout: 30000}, async (t) => {
   const page = await openPage();
   await waitForPrompt(page);
+  await page.evaluate(watchRuns);
   await page.evaluate((text) => {
     const pasted = new DataTransfer();
     pasted.setData('text/plain', text);
@@ -204,6 +220,10 @@ test('a paste of 10,000 characters at the prompt keeps 255 and rings the bell',
   await page.waitForFunction(() => grolkPage.bells > 0);
   await page.waitForTimeout(200);
   assert.equal(sevens(await screenRows(page)), 255);
+  // The program gives the browser its thread back within every frame.
+  const longestRunMs = await page.evaluate(() => window.longestRunMs());
+  t.diagnostic(`the program's longest run: ${longestRunMs.toFixed(1)} ms`);
+  assert.ok(longestRunMs < 16, `the program ran for ${longestRunMs} ms on end`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

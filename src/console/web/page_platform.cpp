@@ -52,7 +52,11 @@ namespace {
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 // The most keyboard bytes one wake hands over; more stay for the next.
-constexpr int KeyChunkCapacity = 4096;
+constexpr int KeyChunkCapacity = 1024;
+
+// The longest the program runs without giving the browser its thread back
+// (even while keys keep arriving), well within one frame of 16 ms.
+constexpr std::chrono::milliseconds LongestRun{8};
 
 // A moment of performance.now() on the program's monotonic clock.
 TimePoint FromPageTime(double milliseconds) {
@@ -76,15 +80,16 @@ class PagePlatform final : public Platform {
   void Bell() override { grolk_page_bell(); }
 
   Wake Wait(std::optional<TimePoint> deadline) override {
+    if (Now() - last_pause_ >= LongestRun) PauseFor(0.0);
     for (;;) {
       if (std::optional<Wake> keys = TakeArrivedKeys()) return *keys;
       if (!deadline) {
-        grolk_page_wait(-1.0);
+        PauseFor(-1.0);
         continue;
       }
       const TimePoint now = Now();
       if (now >= *deadline) return Wake{};
-      grolk_page_wait(Milliseconds(*deadline - now).count());
+      PauseFor(Milliseconds(*deadline - now).count());
     }
   }
 
@@ -106,6 +111,13 @@ class PagePlatform final : public Platform {
  private:
   static constexpr TerminalSize PageSize{.rows = 25, .columns = 80};
 
+  // Gives the browser its thread for `milliseconds` (0: a moment; below
+  // 0: until keys arrive), or until keys arrive.
+  void PauseFor(double milliseconds) {
+    grolk_page_wait(milliseconds);
+    last_pause_ = Now();
+  }
+
   // The oldest keyboard bytes that have arrived, as a Keys wake.
   std::optional<Wake> TakeArrivedKeys() {
     std::string bytes(KeyChunkCapacity, '\0');
@@ -117,6 +129,8 @@ class PagePlatform final : public Platform {
   }
 
   std::string hand_back_;
+  // When the browser last had its thread.
+  TimePoint last_pause_ = Now();
 };
 
 }  // namespace
