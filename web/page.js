@@ -129,7 +129,7 @@ const grolkPage = (() => {
       const speedText = shortestFloatText(speed);
       const link = document.getElementById('replay-link');
       link.href = '?' + new URLSearchParams({seed: seedText, speed: speedText}).toString();
-      link.textContent = `Replay this poem (seed ${seedText}, speed ${speedText})`;
+      link.textContent = `Replay the first poem (seed ${seedText}, speed ${speedText})`;
       document.getElementById('replay').hidden = false;
     },
 

@@ -168,12 +168,19 @@ test('a pass from the prompt: the seeded poem, ESC, the farewell, R and the prom
   await page.close();
 });
 
-test('?speed= and ?seed= skip the prompt and replay the poem', {timeout: 60000}, async () => {
+test('?speed= and ?seed= skip the prompt and replay the poem; any key but R ends it',
+     {timeout: 60000}, async () => {
   const page = await openPage('?speed=35&seed=45296.78');
   const rows = await waitForRows(page, (shown) => hasLines(shown, firstStanza), 'the first stanza');
   assert.equal(rows[0], '(Note: Reading Grolk poetry is known to cause insanity!)');
   assert.equal(rows[3], openingLine);
   assert.equal(await page.locator('#complaint').isVisible(), false);
+  await page.keyboard.press('Escape');
+  await waitForFarewell(page);
+  assert.equal(await page.locator('#replay-link').getAttribute('href'), '?seed=45296.78&speed=35');
+  await page.keyboard.press('q');
+  await page.locator('#ended').waitFor({state: 'visible'});
+  assert.ok(hasLines(await screenRows(page), [farewellLine, '', restartLine]));
   assert.deepEqual(page.errors, []);
   await page.close();
 });
