@@ -156,6 +156,14 @@ test('a pass from the prompt: the seeded poem, ESC, the farewell, R and the prom
   await page.keyboard.press('Enter');
   await waitForRows(page, (rows) => rows[3] === openingLine && hasLines(rows, firstStanza),
                     'the opening line and the first stanza');
+  await page.waitForTimeout(50);  // the last line's end follows its last character's delay
+  // The opening line and the stanza typed at 10.5 ms a character.
+  const lines = typedLines(await page.evaluate(() => window.grolkWrites));
+  assert.equal(lines.length, 5);
+  for (const {characters, durationMs} of lines) {
+    assert.ok(Math.abs(durationMs - characters * 10.5) <= 0.05 * characters * 10.5,
+              `${characters} characters took ${durationMs} ms`);
+  }
   await page.keyboard.press('Escape');
   await waitForFarewell(page);
   const replay = page.locator('#replay-link');
@@ -235,20 +243,21 @@ test('a paste of 10,000 characters at the prompt keeps 255, rings the bell and h
   await page.close();
 });
 
-// The poem's writes as lines: for each line, its number of characters and
-// the time from its first character to the line end that follows its last
-// character's delay.
+// The lines typed a character at a time: for each, its number of
+// characters and the time from its first character to the line end that
+// follows its last character's delay.
 function typedLines(writes) {
   const lines = [];
   let line = null;
   for (const {at, text} of writes) {
     const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '');
     if (printable.includes('\n')) {
-      if (line) lines.push({characters: line.characters, durationMs: at - line.startedAt});
+      if (line?.typed) lines.push({characters: line.characters, durationMs: at - line.startedAt});
       line = null;
     } else if (printable.length > 0) {
-      line = line || {characters: 0, startedAt: at};
+      line = line || {characters: 0, startedAt: at, typed: true};
       line.characters += printable.length;
+      line.typed &&= printable.length === 1;
     }
   }
   return lines;

@@ -28,8 +28,9 @@ EM_JS(int, grolk_page_take_keys, (char* bytes, int capacity, double* arrived_at)
   return chunk.bytes.length;
 });
 
-// Suspends the program for `milliseconds` (without limit when negative) or
-// until keyboard bytes arrive; the browser has its thread meanwhile.
+// Suspends the program until keyboard bytes arrive or `milliseconds` have
+// passed (without limit when negative; below 1, for one task of the
+// browser's); the browser has its thread meanwhile.
 EM_ASYNC_JS(void, grolk_page_wait, (double milliseconds), {
   await grolkPage.wait(milliseconds);
 });
@@ -52,11 +53,11 @@ namespace {
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 // The most keyboard bytes one wake hands over; more stay for the next.
-constexpr int KeyChunkCapacity = 1024;
+constexpr int KeyChunkCapacity = 256;
 
 // The longest the program runs without giving the browser its thread back
 // (even while keys keep arriving), well within one frame of 16 ms.
-constexpr std::chrono::milliseconds LongestRun{8};
+constexpr std::chrono::milliseconds LongestRun{4};
 
 // A moment of performance.now() on the program's monotonic clock.
 TimePoint FromPageTime(double milliseconds) {
@@ -111,8 +112,8 @@ class PagePlatform final : public Platform {
  private:
   static constexpr TerminalSize PageSize{.rows = 25, .columns = 80};
 
-  // Gives the browser its thread for `milliseconds` (0: a moment; below
-  // 0: until keys arrive), or until keys arrive.
+  // Gives the browser its thread until keys arrive or `milliseconds` have
+  // passed (below 0: without limit; below 1: for one task of its own).
   void PauseFor(double milliseconds) {
     grolk_page_wait(milliseconds);
     last_pause_ = Now();
