@@ -36,9 +36,10 @@ const std::vector<std::string> Farewell = {
 
 class MainSequenceTest : public ::testing::Test {
  protected:
-  int Run(const ProgramOptions& options = {}) {
-    return testing::RunUntilExit(scripted_.console,
-                                 [&options](Console& console) { RunProgram(console, options); });
+  int Run(const ProgramOptions& options = {}, const FarewellObserver& on_first_farewell = {}) {
+    return testing::RunUntilExit(scripted_.console, [&](Console& console) {
+      RunProgram(console, options, on_first_farewell);
+    });
   }
   std::vector<std::string> Rows() const { return scripted_.Rows(); }
   // The rows from the first warning line down, as they stand at the end.
@@ -129,6 +130,26 @@ TEST_F(MainSequenceTest, TheSpeedOptionSkipsTheFirstBannerAndPromptOnly) {
   EXPECT_EQ(transcript.find(Banner[0]), transcript.find(Farewell[3]) + Farewell[3].size() + 1);
   EXPECT_EQ(Rows().back(), std::string(Hint) + "?");
   EXPECT_EQ(CountOf(Kind::Clear), 2);
+}
+
+TEST_F(MainSequenceTest, OnlyTheFirstFarewellTellsItsSpeedAndSeed) {
+  scripted_.platform.SetTimeOfDay({12, 34, 56, 78});
+  scripted_.platform.Type("35\r");
+  scripted_.platform.TypeAfter(1s, Esc);
+  scripted_.platform.TypeAfter(2s, "r100\r");
+  scripted_.platform.TypeAfter(3s, Esc);
+  scripted_.platform.TypeAfter(4s, "q");
+  struct Told {
+    float reading_speed;
+    float seed;
+  };
+  std::vector<Told> told;
+  const auto tell = [&](float reading_speed, float seed) { told.push_back({reading_speed, seed}); };
+  EXPECT_EQ(Run({}, tell), 0);
+  EXPECT_EQ(CountOf(Kind::Clear), 4);  // two passes, each with its prompt and its warning
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_EQ(told[0].reading_speed, 35.0F);
+  EXPECT_EQ(told[0].seed, 45296.78125F);
 }
 
 // The first pass seeded at 12:34:56.78, from the clock or from the seed

@@ -49,26 +49,34 @@ float SeedTime(Console& console, const ProgramOptions& options) {
                            : console.SecondsSinceMidnight();
 }
 
+// Which pass of the program one is.
+enum class Pass { First, Later };
+
 // One pass from the warning to the farewell at the given reading speed;
 // true when the user restarts.
-bool RunPass(Console& console, float reading_speed, const ProgramOptions& options) {
+bool RunPass(Console& console, float reading_speed, const ProgramOptions& options, Pass pass,
+             const FarewellObserver& on_first_farewell) {
   const DelayCount char_delay = CharDelay(reading_speed);
   const DelayCount line_pause = LinePause(char_delay);
   console.ClearScreen();
   ShowWarning(console);
   SpendDelay(console, char_delay);
-  console.SeedRandom(SeedTime(console, options));
+  const float seed = SeedTime(console, options);
+  console.SeedRandom(seed);
   RunRecital(console, char_delay, line_pause);
   ShowFarewell(console);
+  if (pass == Pass::First && on_first_farewell) on_first_farewell(reading_speed, seed);
   return IsRestartKey(console.WaitKey());
 }
 
 }  // namespace
 
-void RunProgram(Console& console, const ProgramOptions& options) {
+void RunProgram(Console& console, const ProgramOptions& options,
+                const FarewellObserver& on_first_farewell) {
   float reading_speed =
       options.reading_speed ? *options.reading_speed : AskOnFirstScreen(console);
-  while (RunPass(console, reading_speed, options)) {
+  for (Pass pass = Pass::First; RunPass(console, reading_speed, options, pass, on_first_farewell);
+       pass = Pass::Later) {
     reading_speed = AskOnFirstScreen(console);
   }
   console.ExitProgram();

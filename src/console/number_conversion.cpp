@@ -2,12 +2,12 @@
 #include "console/number_conversion.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
+
+#include "console/float_conversion.h"
 
 namespace grolk {
 namespace {
@@ -135,7 +135,7 @@ std::string HexDigitsOf(std::string_view digits, std::uint64_t radix) {
     bit_count += 3;
     for (; bit_count >= 4; bit_count -= 4, bits >>= 4) hex += HexDigits[bits & 0xF];
   }
-  if (bit_count > 0) hex += HexDigits[bits];
+  if (bit_count > 0) hex += HexDigits[static_cast<std::size_t>(bits)];
   std::reverse(hex.begin(), hex.end());
   return hex;
 }
@@ -143,12 +143,7 @@ std::string HexDigitsOf(std::string_view digits, std::uint64_t radix) {
 // The float nearest to an &-integer wider than 16 bits, its plain value;
 // nothing when that is beyond single precision.
 std::optional<float> NearestFloatOfDigits(std::string_view digits, std::uint64_t radix) {
-  const std::string hex = HexDigitsOf(digits, radix);
-  float value = 0.0F;
-  const std::from_chars_result result =
-      std::from_chars(hex.data(), hex.data() + hex.size(), value, std::chars_format::hex);
-  if (result.ec != std::errc{}) return std::nullopt;
-  return value;
+  return NearestFloatOf(HexDigitsOf(digits, radix), FloatNotation::Hexadecimal);
 }
 
 // Converts what follows the "&": H and hex digits, O and octal digits, or
@@ -250,14 +245,9 @@ NumberConversion NearestFloat(const DecimalParts& parts) {
   normal += 'e';
   normal += std::to_string(scale);
 
-  float value = 0.0F;
-  const std::from_chars_result result =
-      std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  // Out of range means the value rounded past the largest float or down to zero.
-  if (result.ec == std::errc::result_out_of_range) {
-    return scale > 0 ? Refused(NumberError::Overflow) : ZeroOf(parts);
-  }
-  return Accepted(value);
+  const std::optional<float> value = NearestFloatOf(normal, FloatNotation::Decimal);
+  if (!value) return Refused(NumberError::Overflow);
+  return Accepted(*value);
 }
 
 // Whether a blank stands right before the first suffix character, where

@@ -1,15 +1,16 @@
 // The shared random source: a 24-bit state, its seed and its draws.
 #include "console/random_source.h"
 
-#include <bit>
 #include <cmath>
+
+#include "console/float_conversion.h"
 
 namespace grolk {
 
 void RandomSource::SeedRandom(float seed) {
   // The seed is widened to a double; its top two 16-bit words are folded
   // together into bits 8..23 of the state.
-  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(seed));
+  const auto bits = BitCopy<std::uint64_t>(static_cast<double>(seed));
   const auto top_word = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
   const auto next_word = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
   state_ = ((top_word ^ next_word) << 8) | (state_ & 0xFF);
