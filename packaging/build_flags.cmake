@@ -12,13 +12,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-ffile-compilation-dir=.)
 endif()
 
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+# Sanitizers and WebAssembly bring protections of their own and take none
+# of these.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR EMSCRIPTEN)
   set(hardening_default OFF)
 else()
   set(hardening_default ON)
 endif()
 option(GROLK_HARDENING
-       "Build hardened: stack protector, _FORTIFY_SOURCE, full RELRO, PIE (off under sanitizers)"
+       "Build hardened: stack protector, _FORTIFY_SOURCE, full RELRO, PIE (off under sanitizers and for the web)"
        ${hardening_default})
 if(NOT GROLK_HARDENING)
   return()
