@@ -17,6 +17,14 @@ file(GLOB left_in_bindir ${staged_prefix}/${CPACK_GROLK_INSTALL_BINDIR}/*)
 if(NOT left_in_bindir)
   file(REMOVE_RECURSE ${staged_prefix}/${CPACK_GROLK_INSTALL_BINDIR})
 endif()
-set(overrides ${staged_prefix}/share/lintian/overrides)
-file(MAKE_DIRECTORY ${overrides})
-file(COPY_FILE ${CPACK_GROLK_LINTIAN_OVERRIDES} ${overrides}/grolk)
+# The override is for a program without checked calls only: lintian reports
+# one it no longer needs (a build whose calls the compiler can check, such
+# as the portable one's FD_SET).
+execute_process(COMMAND ${CPACK_GROLK_NM} -D ${staged_prefix}/games/grolk
+                OUTPUT_VARIABLE imports COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "__stack_chk_fail" "" imports "${imports}")
+if(NOT imports MATCHES "_chk@")
+  set(overrides ${staged_prefix}/share/lintian/overrides)
+  file(MAKE_DIRECTORY ${overrides})
+  file(COPY_FILE ${CPACK_GROLK_LINTIAN_OVERRIDES} ${overrides}/grolk)
+endif()
