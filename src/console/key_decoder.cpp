@@ -164,7 +164,8 @@ KeyText CharacterText(unsigned code) {
   auto byte = [](unsigned bits) { return static_cast<char>(bits); };
   if (code < 0x800) return {byte(0xC0 | (code >> 6)), byte(0x80 | (code & 0x3F))};
   if (code < 0x10000) {
-    return {byte(0xE0 | (code >> 12)), byte(0x80 | ((code >> 6) & 0x3F)), byte(0x80 | (code & 0x3F))};
+    return {byte(0xE0 | (code >> 12)), byte(0x80 | ((code >> 6) & 0x3F)),
+            byte(0x80 | (code & 0x3F))};
   }
   return {byte(0xF0 | (code >> 18)), byte(0x80 | ((code >> 12) & 0x3F)),
           byte(0x80 | ((code >> 6) & 0x3F)), byte(0x80 | (code & 0x3F))};
@@ -177,7 +178,8 @@ KeyText CharacterText(unsigned code) {
 KeyText ProtocolKeyText(ProtocolKey key) {
   const unsigned modifiers = key.modifiers & ~(CapsLockBit | NumLockBit);
   if ((modifiers & (AltBit | MetaBit)) != 0) {
-    return ExtendedKeyText(key.code < 0x80 ? AltKey(static_cast<char>(key.code)) : ExtendedKey::Unknown);
+    const bool ascii = key.code < 0x80;
+    return ExtendedKeyText(ascii ? AltKey(static_cast<char>(key.code)) : ExtendedKey::Unknown);
   }
   if ((modifiers & (SuperBit | HyperBit)) != 0) return ExtendedKeyText(ExtendedKey::Unknown);
   if ((modifiers & ControlBit) != 0) {

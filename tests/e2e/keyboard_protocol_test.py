@@ -109,6 +109,18 @@ class FootWaysOutTest(shell_test.ShellTestCase):
                 self.shell.wait_for_text(notice)
                 self.assertEqual(self.flags(), "0")
 
+    def test_after_sigstop_and_fg(self):
+        # A stop that cannot be caught leaves the flags pushed: the
+        # continue must not push them a second time.
+        self.start_recital()
+        os.kill(self.shell.job_pid(), signal.SIGSTOP)
+        self.shell.wait_for_text("Stopped")
+        self.shell.run("fg")
+        self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
+                            what="the redraw")
+        self.end_at_the_farewell()
+        self.assertEqual(self.flags(), "0")
+
     def test_while_stopped_and_after_fg(self):
         self.start_recital()
         os.kill(self.shell.job_pid(), signal.SIGTSTP)

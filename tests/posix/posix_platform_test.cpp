@@ -183,8 +183,9 @@ TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuer
     const std::string push = "\x1b[?u\x1b[c\x1b[>1u";
     EXPECT_EQ(output_while_running.compare(0, push.size(), push) == 0, row.pushed);
     const std::string pop = "\x1b[<u";
-    EXPECT_EQ(after.size() >= pop.size() && after.compare(after.size() - pop.size(), pop.size(), pop) == 0,
-              row.pushed) << "popped on the way out";
+    const bool popped =
+        after.size() >= pop.size() && after.compare(after.size() - pop.size(), pop.size(), pop) == 0;
+    EXPECT_EQ(popped, row.pushed) << "popped on the way out";
   }
 }
 

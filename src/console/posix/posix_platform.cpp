@@ -53,16 +53,15 @@ class PosixPlatform final : public Platform {
   // Hands the terminal back as it was found: the screen's hand-back bytes
   // (the cursor shown at the start of the row below the text, the whole
   // screen scrolling), the keyboard protocol's flags and the keyboard's
-  // settings. Writes nothing to a
-  // terminal that is lost, and gives up writing to one that has stopped
-  // reading; safe to call twice.
+  // settings. Writes nothing to a terminal that is lost, and gives up
+  // writing to one that has stopped reading; safe to call twice.
   void HandBack();
 
  private:
   void TakeTerminal();
   KeyboardProtocolSupport DetectKeyboardProtocol();
   void PushKeyboardProtocol();
-  std::string HandBackBytes() const;
+  std::string HandBackBytes(std::string_view screen) const;
   Wake WaitForTerminal(std::optional<TimePoint> deadline);
   std::optional<Wake> ActOnSignals();
   std::optional<Wake> ActOn(const PendingSignals& pending);
@@ -81,7 +80,7 @@ class PosixPlatform final : public Platform {
   SignalRelay signals_;
   DeadlineWait waiter_;
   std::string hand_back_;
-  KeyboardProtocolSupport keyboard_protocol_ = KeyboardProtocolSupport::NotSupported;
+  KeyboardProtocolSupport keyboard_protocol_support_ = KeyboardProtocolSupport::NotSupported;
   // True while the terminal has the program's keyboard protocol flags.
   bool keyboard_protocol_pushed_ = false;
   // What the terminal sent while its answers were awaited, for the waits
@@ -125,12 +124,12 @@ void PosixPlatform::Write(std::string_view bytes) {
 
 void PosixPlatform::SetHandBack(std::string_view bytes) {
   hand_back_ = bytes;
-  signals_.SetFatalRestoreBytes(HandBackBytes());
+  signals_.SetFatalRestoreBytes(HandBackBytes(hand_back_));
 }
 
-// The bytes that hand the screen and the keyboard back.
-std::string PosixPlatform::HandBackBytes() const {
-  std::string bytes = hand_back_;
+// The bytes that hand back the screen (with `screen`) and the keyboard.
+std::string PosixPlatform::HandBackBytes(std::string_view screen) const {
+  std::string bytes(screen);
   if (keyboard_protocol_pushed_) bytes += KeyboardProtocolPop;
   return bytes;
 }
@@ -197,8 +196,8 @@ Wake PosixPlatform::ReadKeys() {
 
 void PosixPlatform::SetUpKeyboardProtocol() {
   if (!input_mode_.is_terminal() || output_kind_ != OutputKind::Screen) return;
-  keyboard_protocol_ = DetectKeyboardProtocol();
-  if (keyboard_protocol_ == KeyboardProtocolSupport::Supported) PushKeyboardProtocol();
+  keyboard_protocol_support_ = DetectKeyboardProtocol();
+  if (keyboard_protocol_support_ == KeyboardProtocolSupport::Supported) PushKeyboardProtocol();
 }
 
 // Sends the query and reads the answers through the one wait, holding
@@ -213,8 +212,6 @@ KeyboardProtocolSupport PosixPlatform::DetectKeyboardProtocol() {
     } else if (wake.cause == Wake::Cause::Deadline) {
       detector.Expire(detector.Deadline());
     } else {
-      // Nothing more can come once the input has ended.
-      if (wake.cause == Wake::Cause::InputEnded) detector.Expire(detector.Deadline());
       held_wakes_.push_back(std::move(wake));
     }
     for (ArrivedBytes& keys : detector.TakeKeys()) {
@@ -227,14 +224,14 @@ KeyboardProtocolSupport PosixPlatform::DetectKeyboardProtocol() {
 void PosixPlatform::PushKeyboardProtocol() {
   Send(KeyboardProtocolPush);
   keyboard_protocol_pushed_ = true;
-  signals_.SetFatalRestoreBytes(HandBackBytes());
+  signals_.SetFatalRestoreBytes(HandBackBytes(hand_back_));
 }
 
 void PosixPlatform::HandBack() {
   signals_.DisarmFatalRestore();
   // Even from the background: a way out must never stop instead.
   const TerminalStopsHeld stops_held(calls_);
-  const std::string bytes = drawn_ || keyboard_protocol_pushed_ ? HandBackBytes() : std::string();
+  const std::string bytes = HandBackBytes(drawn_ ? std::string_view(hand_back_) : std::string_view());
   if (!output_lost_ && !bytes.empty()) {
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
@@ -270,9 +267,8 @@ std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.suspend || pending.resumed) {
     TakeTerminal();
     // After an uncatchable SIGSTOP the flags are still pushed.
-    if (keyboard_protocol_ == KeyboardProtocolSupport::Supported && !keyboard_protocol_pushed_) {
-      PushKeyboardProtocol();
-    }
+    const bool supported = keyboard_protocol_support_ == KeyboardProtocolSupport::Supported;
+    if (supported && !keyboard_protocol_pushed_) PushKeyboardProtocol();
     return Wake{Wake::Cause::Resumed, {}, Now()};
   }
   if (pending.resized) return Wake{Wake::Cause::Resized, {}, Now()};
