@@ -32,7 +32,7 @@ TEST(TerminalModeTest, RawModeWaitsForOneByteAndKeepsLineEndsForAnotherOutput) {
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0U);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0U);
     EXPECT_EQ((raw.c_oflag & OPOST) != 0, !output_is_terminal);
-    mode.Restore();
+    mode.HandBack();
     const termios after = tty.Settings();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);

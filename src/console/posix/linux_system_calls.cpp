@@ -37,7 +37,7 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> time
   const int ready = ppoll(polled.data(), entries.size(), timeout ? &limit : nullptr, nullptr);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i].ready = ready > 0 && (polled[i].revents & ReadyEvents) != 0;
-    entries[i].hung_up = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
+    entries[i].lost = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
   }
   return ready;
 }

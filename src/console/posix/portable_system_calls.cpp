@@ -46,7 +46,7 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> time
   for (WaitEntry& entry : entries) {
     // pselect does not tell a hang-up apart: it reports the descriptor
     // ready, and the next read or write finds out.
-    entry.hung_up = false;
+    entry.lost = false;
     entry.ready = ready > 0 && entry.fd >= 0 &&
                   FD_ISSET(entry.fd, entry.interest == WaitEntry::Interest::Writing ? &writable
                                                                                      : &readable);

@@ -124,7 +124,7 @@ void PosixPlatform::Write(std::string_view bytes) {
 
 void PosixPlatform::SetHandBack(std::string_view bytes) {
   hand_back_ = bytes;
-  signals_.SetFatalRestoreBytes(HandBackBytes(hand_back_));
+  signals_.SetFatalHandBackBytes(HandBackBytes(hand_back_));
 }
 
 // The bytes that hand back the screen (with `screen`) and the keyboard.
@@ -224,11 +224,11 @@ KeyboardProtocolSupport PosixPlatform::DetectKeyboardProtocol() {
 void PosixPlatform::PushKeyboardProtocol() {
   Send(KeyboardProtocolPush);
   keyboard_protocol_pushed_ = true;
-  signals_.SetFatalRestoreBytes(HandBackBytes(hand_back_));
+  signals_.SetFatalHandBackBytes(HandBackBytes(hand_back_));
 }
 
 void PosixPlatform::HandBack() {
-  signals_.DisarmFatalRestore();
+  signals_.DisarmFatalHandBack();
   // Even from the background: a way out must never stop instead.
   const TerminalStopsHeld stops_held(calls_);
   const std::string bytes = HandBackBytes(drawn_ ? std::string_view(hand_back_) : std::string_view());
@@ -239,14 +239,14 @@ void PosixPlatform::HandBack() {
   }
   drawn_ = false;
   keyboard_protocol_pushed_ = false;
-  input_mode_.Restore();
+  input_mode_.HandBack();
 }
 
 // Raw mode on from the saved settings, and the fatal-signal handler told
 // how to hand the terminal back.
 void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
-  signals_.ArmFatalRestore(input_mode_.is_terminal() ? input_.fd() : -1, input_mode_.saved(),
+  signals_.ArmFatalHandBack(input_mode_.is_terminal() ? input_.fd() : -1, input_mode_.saved(),
                            output_.fd());
 }
 
@@ -319,7 +319,7 @@ void PosixPlatform::EndForLostTerminal() {
 // Only a terminal hangs up; a pipe's hang-up means its end, which read()
 // reports.
 bool PosixPlatform::IsLost(const WaitEntry& entry) const {
-  return input_mode_.is_terminal() && entry.hung_up;
+  return input_mode_.is_terminal() && entry.lost;
 }
 
 // Reports on stderr, which may be a terminal that has stopped reading: the

@@ -63,7 +63,7 @@ SystemCalls* handler_calls = nullptr;
 // Everything the fatal-signal handler needs, prepared in advance. The bytes
 // are double-buffered: a new version is written into the idle buffer and
 // then made active, so the handler always sees a whole one.
-struct FatalRestore {
+struct FatalHandBack {
   static constexpr std::size_t Capacity = 256;
   std::atomic<bool> armed{false};
   int terminal_fd = -1;
@@ -73,7 +73,7 @@ struct FatalRestore {
   std::array<std::size_t, 2> sizes{};
   std::atomic<int> active{0};
 };
-FatalRestore fatal_restore;
+FatalHandBack fatal_hand_back;
 
 // The fatal-signal handler runs on a stack of its own, so that a stack
 // overflow can still be reported and the terminal restored.
@@ -117,21 +117,21 @@ void NoteSignal(int signal) {
 
 // Async-signal-safe: writes the prepared bytes and puts the saved settings
 // back, once, in bounded time.
-void RunFatalRestore() {
-  if (!fatal_restore.armed.exchange(false)) return;
-  const auto active = static_cast<std::size_t>(fatal_restore.active.load());
-  const std::string_view bytes(fatal_restore.bytes[active].data(), fatal_restore.sizes[active]);
-  WriteAll(*handler_calls, fatal_restore.output_fd, bytes,
+void RunFatalHandBack() {
+  if (!fatal_hand_back.armed.exchange(false)) return;
+  const auto active = static_cast<std::size_t>(fatal_hand_back.active.load());
+  const std::string_view bytes(fatal_hand_back.bytes[active].data(), fatal_hand_back.sizes[active]);
+  WriteAll(*handler_calls, fatal_hand_back.output_fd, bytes,
            {.wake_fd = -1, .on_signal = {}, .deadline = handler_calls->Now() + FinalWriteTime});
-  if (fatal_restore.terminal_fd >= 0) {
-    SetTerminalSettings(*handler_calls, fatal_restore.terminal_fd, fatal_restore.settings);
+  if (fatal_hand_back.terminal_fd >= 0) {
+    SetTerminalSettings(*handler_calls, fatal_hand_back.terminal_fd, fatal_hand_back.settings);
   }
 }
 
 // The handler was installed with SA_RESETHAND, so the signal raised again
 // here takes its default action as soon as the handler returns.
 void OnFatalSignal(int signal) {
-  RunFatalRestore();
+  RunFatalHandBack();
   handler_calls->Raise(signal);
 }
 
@@ -196,7 +196,7 @@ SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
 }
 
 SignalRelay::~SignalRelay() {
-  DisarmFatalRestore();
+  DisarmFatalHandBack();
   while (previous_action_count > 0) {
     const auto& [signal, action] = previous_actions[--previous_action_count];
     calls_.SetSignalAction(signal, &action, nullptr);
@@ -247,25 +247,25 @@ void SignalRelay::StopProcess() {
   stop_state.fetch_and(~Continued);
 }
 
-void SignalRelay::ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd) {
-  fatal_restore.armed.store(false);
-  fatal_restore.terminal_fd = terminal_fd;
-  fatal_restore.settings = settings;
-  fatal_restore.output_fd = output_fd;
-  fatal_restore.armed.store(true);
+void SignalRelay::ArmFatalHandBack(int terminal_fd, const termios& settings, int output_fd) {
+  fatal_hand_back.armed.store(false);
+  fatal_hand_back.terminal_fd = terminal_fd;
+  fatal_hand_back.settings = settings;
+  fatal_hand_back.output_fd = output_fd;
+  fatal_hand_back.armed.store(true);
 }
 
-void SignalRelay::SetFatalRestoreBytes(std::string_view bytes) {
-  if (bytes.size() > FatalRestore::Capacity) bytes = {};
-  const int idle = 1 - fatal_restore.active.load();
+void SignalRelay::SetFatalHandBackBytes(std::string_view bytes) {
+  if (bytes.size() > FatalHandBack::Capacity) bytes = {};
+  const int idle = 1 - fatal_hand_back.active.load();
   const auto slot = static_cast<std::size_t>(idle);
-  bytes.copy(fatal_restore.bytes[slot].data(), bytes.size());
-  fatal_restore.sizes[slot] = bytes.size();
-  fatal_restore.active.store(idle);
+  bytes.copy(fatal_hand_back.bytes[slot].data(), bytes.size());
+  fatal_hand_back.sizes[slot] = bytes.size();
+  fatal_hand_back.active.store(idle);
 }
 
-void SignalRelay::DisarmFatalRestore() {
-  fatal_restore.armed.store(false);
+void SignalRelay::DisarmFatalHandBack() {
+  fatal_hand_back.armed.store(false);
 }
 
 TerminalStopsHeld::TerminalStopsHeld(SystemCalls& calls) : calls_(calls) {

@@ -12,7 +12,7 @@
 namespace grolk {
 
 // Thrown when a signal asks the program to end; the owner of the terminal
-// restores it and then ends the process by that same signal.
+// hands it back and then ends the process by that same signal.
 struct SignalEnd {
   int signal = 0;
 };
@@ -67,15 +67,15 @@ class SignalRelay {
   // continues it is taken here.
   void StopProcess();
 
-  // Prepares the fatal-signal handler to write the restore bytes to
+  // Prepares the fatal-signal handler to write the hand-back bytes to
   // `output_fd` (giving up on one that stays full) and then to restore
   // `settings` on the terminal `terminal_fd` (-1 for none). It changes no
   // descriptor's flags.
-  void ArmFatalRestore(int terminal_fd, const termios& settings, int output_fd);
+  void ArmFatalHandBack(int terminal_fd, const termios& settings, int output_fd);
   // The bytes the fatal-signal handler writes; longer ones are not sent.
-  void SetFatalRestoreBytes(std::string_view bytes);
+  void SetFatalHandBackBytes(std::string_view bytes);
   // The terminal has been handed back: a fatal signal has nothing to undo.
-  void DisarmFatalRestore();
+  void DisarmFatalHandBack();
 
  private:
   SystemCalls& calls_;

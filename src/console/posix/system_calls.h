@@ -26,8 +26,9 @@ struct WaitEntry {
   // Set by the wait: readable or writable (or hung up, which the next
   // read or write reports).
   bool ready = false;
-  // Set by the wait where the system tells it apart: hung up or invalid.
-  bool hung_up = false;
+  // Set by the wait where the system tells it apart: the descriptor is
+  // lost (hung up or invalid).
+  bool lost = false;
 };
 
 // The calls as the operating system makes them: each returns what the call

@@ -52,7 +52,7 @@ void TerminalMode::EnterRaw() {
   raw_ = SetTerminalSettings(calls_, fd_, raw) || raw_;
 }
 
-void TerminalMode::Restore() {
+void TerminalMode::HandBack() {
   if (!is_terminal_ || !raw_) return;
   SetTerminalSettings(calls_, fd_, saved_);
   raw_ = false;

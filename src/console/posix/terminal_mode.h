@@ -29,7 +29,7 @@ class TerminalMode {
   void EnterRaw();
   // Puts the saved settings back, at once; does nothing if the program has
   // not changed them.
-  void Restore();
+  void HandBack();
 
  private:
   SystemCalls& calls_;
