@@ -2,6 +2,7 @@
 // its deadline, whatever the sleeps and waits under it do.
 #include "console/posix/deadline_wait.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,6 +83,9 @@ class FakeClockCalls final : public SystemCalls {
     }
     return 0;
   }
+
+  // Every wait goes through Wait: no wait set.
+  int OpenWaitSet() override { return -1; }
 
   int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) override {
     const std::optional<TimePoint> until =
@@ -311,6 +315,30 @@ TEST(DeadlineWaitTest, OnTheSystemsOwnCallsItWaitsForAPipeAndForTheDeadline) {
   ASSERT_EQ(HostSystemCalls().Write(pipe_fds[1], "k", 1), 1);
   EXPECT_EQ(wait.WaitUntil(entries, HostSystemCalls().Now() + std::chrono::seconds{10}), WaitOutcome::Ready);
   EXPECT_TRUE(entries[0].ready);
+  HostSystemCalls().Close(pipe_fds[0]);
+  HostSystemCalls().Close(pipe_fds[1]);
+}
+
+// A regular file cannot be in a wait set: it is waited on without one, and
+// a set is made again for other entries.
+TEST(DeadlineWaitTest, EntriesThatCannotBeInAWaitSetWaitWithoutOne) {
+  const int file = HostSystemCalls().Open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  std::array<int, 2> pipe_fds{-1, -1};
+  ASSERT_EQ(HostSystemCalls().OpenPipe(pipe_fds), 0);
+  DeadlineWait wait(HostSystemCalls());
+  std::array<WaitEntry, 2> with_file{{{file, WaitEntry::Interest::Reading},
+                                      {pipe_fds[0], WaitEntry::Interest::Reading}}};
+  EXPECT_EQ(wait.WaitUntil(with_file, HostSystemCalls().Now() + std::chrono::seconds{10}), WaitOutcome::Ready);
+  EXPECT_TRUE(with_file[0].ready);
+  EXPECT_FALSE(with_file[1].ready);
+  std::array<WaitEntry, 2> pipe_only{{{-1, WaitEntry::Interest::Reading},
+                                      {pipe_fds[0], WaitEntry::Interest::Reading}}};
+  EXPECT_EQ(wait.WaitUntil(pipe_only, HostSystemCalls().Now() + milliseconds{1}), WaitOutcome::Reached);
+  ASSERT_EQ(HostSystemCalls().Write(pipe_fds[1], "k", 1), 1);
+  EXPECT_EQ(wait.WaitUntil(pipe_only, HostSystemCalls().Now()), WaitOutcome::Ready);
+  EXPECT_TRUE(pipe_only[1].ready);
+  HostSystemCalls().Close(file);
   HostSystemCalls().Close(pipe_fds[0]);
   HostSystemCalls().Close(pipe_fds[1]);
 }

@@ -27,6 +27,10 @@ DeadlineWait::DeadlineWait(SystemCalls& calls) : calls_(calls) {
   calls_.LowerTimerSlack();
 }
 
+DeadlineWait::~DeadlineWait() {
+  CloseSet();
+}
+
 WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
   if (!deadline) return WaitWithoutLimit(entries);
   const bool watching = Watching(entries);
@@ -50,19 +54,19 @@ WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<
 
 WaitOutcome DeadlineWait::WaitWithoutLimit(std::span<WaitEntry> entries) {
   for (;;) {
-    const WaitOutcome outcome = OutcomeOf(calls_.Wait(entries, std::nullopt));
+    const WaitOutcome outcome = OutcomeOf(WaitOnDescriptors(entries, std::nullopt));
     if (outcome != WaitOutcome::Reached) return outcome;
   }
 }
 
 WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
-  return OutcomeOf(calls_.Wait(entries, Duration{0}));
+  return OutcomeOf(WaitOnDescriptors(entries, Duration{0}));
 }
 
 // Waits on the entries for about `timeout`: shortened by the kernel's slack,
 // so that the wake comes at the end of it rather than up to 0.1 % later.
 WaitOutcome DeadlineWait::WaitOnEntries(std::span<WaitEntry> entries, Duration timeout) {
-  return OutcomeOf(calls_.Wait(entries, timeout - timeout / KernelSlackDivisor));
+  return OutcomeOf(WaitOnDescriptors(entries, timeout - timeout / KernelSlackDivisor));
 }
 
 // Sleeps to `until` without watching any descriptor. Where the absolute
@@ -73,6 +77,54 @@ WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
   if (error == 0) return WaitOutcome::Reached;
   if (error == EINTR) return WaitOutcome::Interrupted;
   return OutcomeOf(calls_.Wait({}, until - calls_.Now()));
+}
+
+// Waits on the entries through the wait set where they can be in one, as
+// the system's Wait otherwise.
+int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+  if (!SetHolds(entries)) MakeSet(entries);
+  if (set_.usable) {
+    const int ready = calls_.WaitOnSet(set_.fd, entries, timeout);
+    if (ready >= 0 || errno != ENOSYS) return ready;
+    // A system too old for the set's wait: ask every descriptor from now on.
+    CloseSet();
+  }
+  return calls_.Wait(entries, timeout);
+}
+
+// Whether the set was made for these entries (descriptors and interests).
+bool DeadlineWait::SetHolds(std::span<const WaitEntry> entries) const {
+  if (!set_.made || entries.size() != set_.count) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].fd != set_.entries[i].fd || entries[i].interest != set_.entries[i].interest) return false;
+  }
+  return true;
+}
+
+// Makes the set for these entries; where one cannot be had, remembers that
+// they wait without a set.
+void DeadlineWait::MakeSet(std::span<const WaitEntry> entries) {
+  CloseSet();
+  set_.made = true;
+  set_.count = entries.size();
+  if (entries.size() > MaxSetEntries) return;
+  std::copy(entries.begin(), entries.end(), set_.entries.begin());
+  set_.fd = calls_.OpenWaitSet();
+  if (set_.fd < 0) return;
+  set_.usable = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].fd >= 0 && calls_.AddToWaitSet(set_.fd, i, entries[i]) != 0) set_.usable = false;
+  }
+  if (!set_.usable) {
+    calls_.Close(set_.fd);
+    set_.fd = -1;
+  }
+}
+
+void DeadlineWait::CloseSet() {
+  if (set_.fd >= 0) calls_.Close(set_.fd);
+  set_.fd = -1;
+  set_.usable = false;
 }
 
 // How long before the deadline to wake for a wait of `time_left`: the

@@ -2,6 +2,8 @@
 // monotonic clock, in one wait that never ends before its deadline.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -53,6 +55,10 @@ class DeadlineWait {
   // Waits through `calls`, and lowers the process's timer slack so that
   // wake-ups come on time.
   explicit DeadlineWait(SystemCalls& calls);
+  // Closes the wait set, if one was opened.
+  ~DeadlineWait();
+  DeadlineWait(const DeadlineWait&) = delete;
+  DeadlineWait& operator=(const DeadlineWait&) = delete;
 
   // Waits until an entry of `entries` is ready (Ready), a signal handler
   // runs (Interrupted) or `deadline` has come (Reached, never before it);
@@ -66,10 +72,29 @@ class DeadlineWait {
   WaitOutcome Poll(std::span<WaitEntry> entries);
   WaitOutcome WaitOnEntries(std::span<WaitEntry> entries, Duration timeout);
   WaitOutcome SleepBlind(TimePoint until);
+  int WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout);
+  bool SetHolds(std::span<const WaitEntry> entries) const;
+  void MakeSet(std::span<const WaitEntry> entries);
+  void CloseSet();
   Duration EarlyWake(Duration time_left) const;
   void LearnLateness(Duration lateness);
 
+  // The most entries a wait set holds.
+  static constexpr std::size_t MaxSetEntries = 4;
+  // The entries of the last wait, kept in a wait set of the system's while
+  // the waits ask for the same ones (they do: the keyboard and the signal
+  // pipe), so that a wait does not ask each descriptor anew.
+  struct WaitSet {
+    int fd = -1;
+    std::array<WaitEntry, MaxSetEntries> entries{};
+    std::size_t count = 0;
+    // False where these entries cannot be in a set: they wait without one.
+    bool usable = false;
+    bool made = false;
+  };
+
   SystemCalls& calls_;
+  WaitSet set_;
   // A low estimate of how late the kernel wakes this process.
   Duration lateness_{0};
 };

@@ -1,7 +1,9 @@
-// The Linux build of the waiting, pipe and sleeping calls: ppoll, pipe2,
-// clock_nanosleep to an absolute deadline and a lowered timer slack.
+// The Linux build of the waiting, pipe and sleeping calls: ppoll, epoll's
+// wait sets, pipe2, clock_nanosleep to an absolute deadline and a lowered
+// timer slack.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +42,33 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> time
     entries[i].lost = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
   }
   return ready;
+}
+
+int SystemCalls::OpenWaitSet() {
+  return epoll_create1(EPOLL_CLOEXEC);
+}
+
+int SystemCalls::AddToWaitSet(int set, std::size_t index, const WaitEntry& entry) {
+  epoll_event event{};
+  event.events = entry.interest == WaitEntry::Interest::Writing ? EPOLLOUT : EPOLLIN;
+  event.data.u64 = index;
+  return epoll_ctl(set, EPOLL_CTL_ADD, entry.fd, &event);
+}
+
+int SystemCalls::WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+  constexpr std::size_t MaxEntries = 4;
+  std::array<epoll_event, MaxEntries> events{};
+  const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));
+  const int count = epoll_pwait2(set, events.data(), MaxEntries, timeout ? &limit : nullptr, nullptr);
+  for (WaitEntry& entry : entries) entry.ready = entry.lost = false;
+  for (int i = 0; i < count; ++i) {
+    const epoll_event& event = events[static_cast<std::size_t>(i)];
+    if (event.data.u64 >= entries.size()) continue;
+    WaitEntry& entry = entries[event.data.u64];
+    entry.ready = true;
+    entry.lost = (event.events & (EPOLLHUP | EPOLLERR)) != 0;
+  }
+  return count;
 }
 
 int SystemCalls::OpenPipe(std::array<int, 2>& fds) {

@@ -54,6 +54,21 @@ int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> time
   return ready;
 }
 
+int SystemCalls::OpenWaitSet() {
+  // POSIX has no sets of descriptors to wait on: every wait asks anew.
+  return -1;
+}
+
+int SystemCalls::AddToWaitSet(int, std::size_t, const WaitEntry&) {
+  errno = ENOSYS;
+  return -1;
+}
+
+int SystemCalls::WaitOnSet(int, std::span<WaitEntry>, std::optional<Duration>) {
+  errno = ENOSYS;
+  return -1;
+}
+
 int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
   if (pipe(fds.data()) != 0) return -1;
   if (AddFlags(fds[0], O_NONBLOCK) && AddFlags(fds[1], O_NONBLOCK)) return 0;

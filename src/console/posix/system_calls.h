@@ -91,6 +91,17 @@ class SystemCalls {
   // Entries with a negative descriptor are skipped: with none, a relative
   // sleep.
   virtual int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout);
+  // A set of descriptors that waits ask again and again (epoll), so that a
+  // wait does not ask each descriptor's driver anew as Wait does: a
+  // terminal's costs a sizeable share of a character's processor time.
+  // Returns the set's descriptor, or -1 where the system has no such sets.
+  virtual int OpenWaitSet();
+  // Adds `entry` (its descriptor and interest) to `set` as its `index`th
+  // entry; -1 where the descriptor cannot be in a set (a regular file).
+  virtual int AddToWaitSet(int set, std::size_t index, const WaitEntry& entry);
+  // Waits on `set` as Wait does on `entries`, which are the set's, in the
+  // order they were added.
+  virtual int WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
   // Sleeps until `deadline` on the monotonic clock; returns 0 once the
