@@ -75,8 +75,9 @@ class FootProgramTest(ProgramTestCase):
         self.assertEndsCleanly()
 
 
-class FootWaysOutTest(shell_test.ShellTestCase):
-    """Every way out leaves foot's keyboard flags as they were (0)."""
+class FootShellCase(shell_test.ShellTestCase):
+    """grolk under an interactive shell in foot, and the keyboard flags the
+    shell sees."""
 
     shell_class = shell_test.FootShell
 
@@ -94,6 +95,11 @@ class FootWaysOutTest(shell_test.ShellTestCase):
         self.shell.type("x")
         self.shell.wait_for(at_the_prompt, what="the prompt")
 
+
+
+class FootWaysOutTest(FootShellCase):
+    """Every way out leaves foot's keyboard flags as they were (0)."""
+
     def test_after_the_end(self):
         self.assertEqual(self.flags(), "0")
         self.start_recital()
@@ -108,6 +114,11 @@ class FootWaysOutTest(shell_test.ShellTestCase):
                 os.kill(self.shell.job_pid(), end)
                 self.shell.wait_for_text(notice)
                 self.assertEqual(self.flags(), "0")
+
+
+
+class FootStopTest(FootShellCase):
+    """A stop hands the flags back, and the continue takes them again once."""
 
     def test_after_sigstop_and_fg(self):
         # A stop that cannot be caught leaves the flags pushed: the
