@@ -5,6 +5,7 @@ are read while the program waits: ESC and another key inside one
 character's wait are two keys."""
 import fcntl
 import os
+import re
 import signal
 import subprocess
 import time
@@ -13,6 +14,7 @@ import unittest
 from pty_harness import PROMPT, PtyTestCase
 
 BANNER = b"GROLK POETRY GENERATOR FOR PC-DOS/MS-DOS"
+LAST_LINE = re.compile(rb"(?<![0-9])300000\n")
 
 
 def nonblocking(fd):
@@ -39,10 +41,10 @@ class SharedDescriptionTest(PtyTestCase):
         deadline = time.monotonic() + 60
         while writer.poll() is None and time.monotonic() < deadline:
             program.pump(0.01)
-        program.pump(0)
         self.assertEqual(writer.wait(timeout=1), 0, writer.stderr.read().decode())
-        # Raw mode writes the job's line ends as they are.
-        self.assertTrue(b"\n300000\n" in program.output, "the job's last line is missing")
+        # The job's last line, read off the terminal (raw mode writes its line
+        # end as it is; a typed character may stand right before it).
+        program.wait_for(lambda output: LAST_LINE.search(output), what="the job's last line")
 
 
 class KeysDuringAWaitTest(PtyTestCase):
