@@ -257,6 +257,17 @@ TEST(DeadlineWaitTest, ADeadlineAlreadyPastNeverBlocks) {
   }
 }
 
+TEST(DeadlineWaitTest, APollAtTheEarliestMomentReadsNoClock) {
+  FakeClockCalls calls;
+  DeadlineWait wait(calls);
+  const TimePoint before = calls.time();
+  std::array<WaitEntry, 2> entries = Watched();
+  EXPECT_EQ(wait.WaitUntil(entries, TimePoint::min()), WaitOutcome::Reached);
+  EXPECT_EQ(calls.time(), before);
+  ASSERT_EQ(calls.asked().size(), 1U);
+  EXPECT_EQ(calls.asked()[0].timeout, Duration{0});
+}
+
 TEST(DeadlineWaitTest, WithoutADeadlineItWaitsWithoutLimit) {
   FakeClockCalls calls;
   calls.Then({Ending::Kind::Ready, std::chrono::seconds{30}});
