@@ -16,8 +16,8 @@ class TmuxServer(TerminalServer):
     reports_cursor_state = True
 
     def __init__(self, prefix):
-        if not shutil.which("tmux"):
-            raise unittest.SkipTest("tmux is not installed")
+        if reason := self.unavailable():
+            raise unittest.SkipTest(reason)
         super().__init__(prefix)
         self.socket = os.path.join(self.folder.name, "socket")
 

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "console/posix/program_descriptors.h"
+
 namespace grolk::testing {
 
 ssize_t FaultySystemCalls::Read(int fd, void* buffer, std::size_t size) {
@@ -14,18 +16,13 @@ ssize_t FaultySystemCalls::Read(int fd, void* buffer, std::size_t size) {
 }
 
 void FaultySystemCalls::WatchWrites(int fd) {
+  watched_fd_ = fd;
   watched_fds_ = {fd};
-  struct stat status {};
-  if (SystemCalls::GetFileStatus(fd, status) == 0 && S_ISCHR(status.st_mode)) watched_device_ = status.st_rdev;
 }
 
 int FaultySystemCalls::Open(const char* path, int flags) {
   const int fd = SystemCalls::Open(path, flags);
-  struct stat status {};
-  if (fd >= 0 && watched_device_ && SystemCalls::GetFileStatus(fd, status) == 0 &&
-      S_ISCHR(status.st_mode) && status.st_rdev == *watched_device_) {
-    watched_fds_.insert(fd);
-  }
+  if (fd >= 0 && watched_fd_ >= 0 && SameCharacterDevice(*this, watched_fd_, fd)) watched_fds_.insert(fd);
   return fd;
 }
 

@@ -44,9 +44,9 @@ class FaultySystemCalls final : public SystemCalls {
   bool IsWatched(int fd) const { return watched_fds_.contains(fd); }
   ssize_t Inject(WriteFault fault, int fd, const void* bytes, std::size_t size);
 
+  int watched_fd_ = -1;
+  // The watched descriptor and the descriptions of its terminal opened since.
   std::set<int> watched_fds_;
-  // The watched terminal's device, when it is one.
-  std::optional<dev_t> watched_device_;
   int writes_ = 0;
   std::map<int, WriteFault> faults_;
   std::optional<WriteFault> every_write_;

@@ -34,10 +34,9 @@ DeadlineWait::~DeadlineWait() {
 WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
   if (!deadline) return WaitWithoutLimit(entries);
   const bool watching = Watching(entries);
-  // The earliest moment there is, as a poll asks for: past without a look
-  // at the clock, which the program's every character would read.
-  if (*deadline == TimePoint::min()) return watching ? Poll(entries) : WaitOutcome::Reached;
-  TimePoint now = calls_.Now();
+  // The earliest moment there is, as a poll asks for, has passed without a
+  // look at the clock, which the program's every character would read.
+  TimePoint now = *deadline == TimePoint::min() ? *deadline : calls_.Now();
   if (now >= *deadline) return watching ? Poll(entries) : WaitOutcome::Reached;
   const bool learning = *deadline - now <= LongestSpinningWait;
   const TimePoint wake = *deadline - EarlyWake(*deadline - now);

@@ -15,14 +15,6 @@ namespace {
 // The longest terminal name the program opens again.
 constexpr std::size_t MaxTerminalName = 256;
 
-// True when both descriptors lead to the same character device.
-bool SameDevice(SystemCalls& calls, int first_fd, int second_fd) {
-  struct stat first {};
-  struct stat second {};
-  return calls.GetFileStatus(first_fd, first) == 0 && calls.GetFileStatus(second_fd, second) == 0 &&
-         S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
-}
-
 // Opens the terminal of `fd` again by its name; -1 where that cannot be
 // done or the name leads elsewhere (a terminal renamed or replaced).
 int OpenTerminalAgain(SystemCalls& calls, int fd) {
@@ -31,12 +23,19 @@ int OpenTerminalAgain(SystemCalls& calls, int fd) {
   if (calls.TerminalName(fd, name.data(), name.size()) != 0) return -1;
   const int opened = calls.Open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (opened < 0) return -1;
-  if (SameDevice(calls, fd, opened)) return opened;
+  if (SameCharacterDevice(calls, fd, opened)) return opened;
   calls.Close(opened);
   return -1;
 }
 
 }  // namespace
+
+bool SameCharacterDevice(SystemCalls& calls, int first_fd, int second_fd) {
+  struct stat first {};
+  struct stat second {};
+  return calls.GetFileStatus(first_fd, first) == 0 && calls.GetFileStatus(second_fd, second) == 0 &&
+         S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
 
 void OpenClosedStandardDescriptors(SystemCalls& calls) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

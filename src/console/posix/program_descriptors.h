@@ -6,6 +6,10 @@
 
 namespace grolk {
 
+// True when both descriptors lead to the same character device (the same
+// terminal, opened once or twice).
+bool SameCharacterDevice(SystemCalls& calls, int first_fd, int second_fd);
+
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // no descriptor the program opens later is taken for the keyboard or the
 // screen.

@@ -46,14 +46,6 @@ int SystemCalls::SetTerminalSettings(int fd, const termios& settings) {
   return tcsetattr(fd, TCSANOW, &settings);
 }
 
-int SystemCalls::GetStatusFlags(int fd) {
-  return fcntl(fd, F_GETFL);
-}
-
-int SystemCalls::SetStatusFlags(int fd, int flags) {
-  return fcntl(fd, F_SETFL, flags);
-}
-
 int SystemCalls::GetDescriptorFlags(int fd) {
   return fcntl(fd, F_GETFD);
 }

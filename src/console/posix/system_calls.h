@@ -61,8 +61,6 @@ class SystemCalls {
   // tcsetattr with TCSANOW: never waits for output to drain.
   virtual int SetTerminalSettings(int fd, const termios& settings);
   // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
-  virtual int GetStatusFlags(int fd);
-  virtual int SetStatusFlags(int fd, int flags);
   // fcntl F_GETFD: the descriptor flags; -1 with EBADF for a closed one.
   virtual int GetDescriptorFlags(int fd);
   // ioctl TIOCGWINSZ: the terminal's size.

@@ -1,9 +1,8 @@
 // Raw mode on the keyboard's terminal, from the settings saved at the start.
 #include "console/posix/terminal_mode.h"
 
-#include <sys/stat.h>
-
 #include "console/posix/descriptor_io.h"
+#include "console/posix/program_descriptors.h"
 
 namespace grolk {
 
@@ -26,21 +25,12 @@ termios RawFrom(termios settings, RawOutput output) {
   return settings;
 }
 
-// True when both descriptors lead to the same terminal device.
-bool SameTerminal(SystemCalls& calls, int first_fd, int second_fd) {
-  struct stat first {};
-  struct stat second {};
-  return calls.IsTerminal(second_fd) == 1 && calls.GetFileStatus(first_fd, first) == 0 &&
-         calls.GetFileStatus(second_fd, second) == 0 && S_ISCHR(first.st_mode) &&
-         first.st_rdev == second.st_rdev;
-}
-
 }  // namespace
 
 TerminalMode::TerminalMode(SystemCalls& calls, int input_fd, int output_fd)
     : calls_(calls), fd_(input_fd) {
   is_terminal_ = calls.IsTerminal(input_fd) == 1 && calls.GetTerminalSettings(input_fd, saved_) == 0;
-  output_is_this_terminal_ = is_terminal_ && SameTerminal(calls, input_fd, output_fd);
+  output_is_this_terminal_ = is_terminal_ && SameCharacterDevice(calls, input_fd, output_fd);
 }
 
 void TerminalMode::EnterRaw() {
