@@ -82,9 +82,19 @@ void ScreenModel::AdvanceRow() {
   }
 }
 
+RowRange ScreenModel::RowsChangedSince(std::uint64_t since) const {
+  if (since >= revision_) return {};
+  if (changed_row_ != 0 && since >= changed_row_since_) return {changed_row_, changed_row_};
+  return {1, Rows};
+}
+
 // The cell under the cursor, about to be changed.
 char& ScreenModel::CellAtCursor() {
-  row_revisions_[static_cast<std::size_t>(cursor_.row - 1)] = ++revision_;
+  if (cursor_.row != changed_row_) {
+    changed_row_ = cursor_.row;
+    changed_row_since_ = revision_;
+  }
+  ++revision_;
   return cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)];
 }
 
@@ -96,7 +106,8 @@ void ScreenModel::ScrollUp() {
 }
 
 void ScreenModel::MarkAllRowsChanged() {
-  row_revisions_.fill(++revision_);
+  ++revision_;
+  changed_row_ = 0;
 }
 
 }  // namespace grolk

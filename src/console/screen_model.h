@@ -15,6 +15,12 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
+// Rows `first` to `last` of the screen; empty when `first` > `last`.
+struct RowRange {
+  int first = 1;
+  int last = 0;
+};
+
 // The 80×25 text screen: the cells, the cursor and its visibility. Text is
 // written and scrolled in rows 1–24; row 25 is only ever blank.
 class ScreenModel {
@@ -51,9 +57,13 @@ class ScreenModel {
   // Whether the cursor stands in column 80 after a character written there.
   bool wrap_pending() const { return wrap_pending_; }
   bool cursor_visible() const { return cursor_visible_; }
-  // Changes whenever a cell of `row` changes (a write, an erase, a clear
-  // or a scroll), so that a renderer compares only the rows that may differ.
-  std::uint64_t row_revision(int row) const { return row_revisions_[static_cast<std::size_t>(row - 1)]; }
+  // Changes whenever a cell changes (a write, an erase, a clear or a scroll).
+  std::uint64_t revision() const { return revision_; }
+  // The rows whose cells may have changed since the model was at revision
+  // `since`, so that a renderer compares only those: none while it is at
+  // `since` still, one row while every change since has been in that row
+  // (as while a line is typed), else every row.
+  RowRange RowsChangedSince(std::uint64_t since) const;
   // Counters that let a renderer replay clears and scrolls cheaply.
   std::uint64_t clear_count() const { return clear_count_; }
   std::uint64_t scroll_count() const { return scroll_count_; }
@@ -68,8 +78,11 @@ class ScreenModel {
   ScreenPosition cursor_;
   bool wrap_pending_ = false;
   bool cursor_visible_ = false;
-  std::array<std::uint64_t, Rows> row_revisions_{};
   std::uint64_t revision_ = 0;
+  // The row that every change since revision changed_row_since_ has been
+  // in; 0 after a change to every row.
+  int changed_row_ = 0;
+  std::uint64_t changed_row_since_ = 0;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
 };

@@ -66,7 +66,7 @@ void TerminalRenderer::Invalidate(TerminalSize size) {
   terminal_cursor_.reset();
   cursor_shown_.reset();
   redraw_needed_ = true;
-  rows_compared_ = false;
+  compared_revision_.reset();
 }
 
 void TerminalRenderer::UpdateHandBack(ScreenPosition cursor) {
@@ -156,24 +156,25 @@ void TerminalRenderer::AppendScrolls(std::uint64_t count, std::string& out) {
 }
 
 void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string& out) {
-  for (int row = 1; row <= VisibleRows(); ++row) {
+  // Most frames change one cell: comparing only the rows changed since the
+  // last frame keeps a frame cheap at one character every 300 µs.
+  const RowRange rows =
+      compared_revision_ ? screen.RowsChangedSince(*compared_revision_) : RowRange{1, ScreenModel::Rows};
+  compared_revision_ = screen.revision();
+  const int last_row = std::min(rows.last, VisibleRows());
+  const int columns = VisibleColumns();
+  for (int row = rows.first; row <= last_row; ++row) {
     const Row& shown_row = shown_[Index(row)];
-    // Most frames change one cell: skipping the rows that match what the
-    // terminal shows keeps a frame cheap at one character every 300 µs.
     const auto& wanted_row = screen.RowCells(row);
-    const std::uint64_t revision = screen.row_revision(row);
-    std::uint64_t& compared = compared_revisions_[Index(row)];
-    if (rows_compared_ && compared == revision) continue;
-    compared = revision;
-    if (std::equal(shown_row.begin(), shown_row.begin() + VisibleColumns(), wanted_row.begin())) continue;
-    for (int column = 1; column <= VisibleColumns(); ++column) {
-      const char wanted = wanted_row[Index(column)];
-      if (shown_row[Index(column)] == wanted) continue;
+    const auto wanted_end = wanted_row.begin() + columns;
+    auto wanted = std::mismatch(wanted_row.begin(), wanted_end, shown_row.begin()).first;
+    while (wanted != wanted_end) {
+      const int column = static_cast<int>(wanted - wanted_row.begin()) + 1;
       AppendCursorMove({row, column}, out);
-      AppendCell({row, column}, wanted, out);
+      AppendCell({row, column}, *wanted, out);
+      wanted = std::mismatch(wanted + 1, wanted_end, shown_row.begin() + column).first;
     }
   }
-  rows_compared_ = true;
 }
 
 void TerminalRenderer::AppendCell(ScreenPosition position, char cell, std::string& out) {

@@ -71,10 +71,9 @@ class TerminalRenderer {
   // What the terminal shows in the model's 80×25 corner; only the visible
   // part of it is ever compared or drawn.
   std::array<Row, ScreenModel::Rows> shown_{};
-  // The model's row revisions that shown_ was last brought up to; rows
-  // whose revision is unchanged match and are not compared again.
-  std::array<std::uint64_t, ScreenModel::Rows> compared_revisions_{};
-  bool rows_compared_ = false;
+  // The model's revision that shown_ was last brought up to, so that only
+  // the rows changed since are compared; none after Invalidate.
+  std::optional<std::uint64_t> compared_revision_;
   // Where the terminal's cursor is; empty when unknown, as after a write
   // into the terminal's last column (terminals differ in where it goes).
   std::optional<ScreenPosition> terminal_cursor_;
