@@ -37,7 +37,7 @@ Console::Console(Platform& platform, ConsoleObserver* observer)
 void Console::ClearScreen() {
   screen_.Clear();
   Show("");
-  Report({ConsoleEvent::Kind::Clear, "", {}});
+  Report(ConsoleEvent::Kind::Clear);
 }
 
 void Console::WriteText(std::string_view text) {
@@ -102,7 +102,7 @@ void Console::WaitFor(Duration duration) {
       if (arrived_at >= deadline) break;
     }
   }
-  Report({ConsoleEvent::Kind::Delay, "", duration});
+  Report(ConsoleEvent::Kind::Delay, "", duration);
 }
 
 void Console::ExitProgram() {
@@ -112,16 +112,18 @@ void Console::ExitProgram() {
 // Writes text and, if asked, a line end; both reach the output together,
 // in one write.
 void Console::Write(std::string_view text, LineEnding ending) {
+  const bool line_end = ending == LineEnding::End;
+  if (text.empty() && !line_end) return;
   screen_.Write(text);
-  std::string plain(text);
-  if (ending == LineEnding::End) {
-    screen_.LineEnd();
-    plain += '\n';
+  if (line_end) screen_.LineEnd();
+  // Only a line end builds a string: a character is shown without a copy.
+  if (line_end) {
+    Show(std::string(text) + '\n');
+  } else {
+    Show(text);
   }
-  if (plain.empty()) return;
-  Show(plain);
-  if (!text.empty()) Report({ConsoleEvent::Kind::Write, std::string(text), {}});
-  if (ending == LineEnding::End) Report({ConsoleEvent::Kind::LineEnd, "", {}});
+  if (!text.empty()) Report(ConsoleEvent::Kind::Write, text);
+  if (line_end) Report(ConsoleEvent::Kind::LineEnd);
 }
 
 // Reads keys with echo until Enter and returns the entry's text.
@@ -227,7 +229,7 @@ void Console::ExpireEscapeWindow() {
 // Removes and returns the oldest waiting key, or "" when none waits.
 KeyText Console::TakeWaitingKey() {
   KeyText key = keys_.Take();
-  Report({ConsoleEvent::Kind::Poll, key, {}});
+  Report(ConsoleEvent::Kind::Poll, key);
   return key;
 }
 
@@ -286,8 +288,9 @@ void Console::Redraw() {
   Draw();
 }
 
-void Console::Report(const ConsoleEvent& event) {
-  if (observer_ != nullptr) observer_->Observe(event);
+// Tells the observer, if there is one; without one nothing is built.
+void Console::Report(ConsoleEvent::Kind kind, std::string_view text, Duration duration) {
+  if (observer_ != nullptr) observer_->Observe({kind, std::string(text), duration});
 }
 
 }  // namespace grolk

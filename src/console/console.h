@@ -104,7 +104,7 @@ class Console final : public RandomUnitSource {
   void Show(std::string_view plain_text);
   void Draw();
   void Redraw();
-  void Report(const ConsoleEvent& event);
+  void Report(ConsoleEvent::Kind kind, std::string_view text = {}, Duration duration = {});
 
   Platform& platform_;
   ConsoleObserver* observer_;
