@@ -78,6 +78,9 @@ class PosixPlatform final : public Platform {
   TerminalMode input_mode_;
   OutputKind output_kind_;
   SignalRelay signals_;
+  // How Send waits: only an ending signal cuts a write short; the others
+  // wait until the bytes are out, so that no redraw lands inside them.
+  const WriteWaiting send_waiting_;
   DeadlineWait waiter_;
   std::string hand_back_;
   KeyboardProtocolSupport keyboard_protocol_support_ = KeyboardProtocolSupport::NotSupported;
@@ -99,6 +102,13 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
       input_mode_(calls, input_fd, output_fd),
       output_kind_(calls.IsTerminal(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
       signals_(calls),
+      send_waiting_{.wake_fd = signals_.wake_fd(),
+                    .on_signal =
+                        [this] {
+                          signals_.DrainWakePipe();
+                          ThrowIfTerminating();
+                        },
+                    .deadline = std::nullopt},
       waiter_(calls) {
   // A closed output is reported by write() as EPIPE and ends the program
   // quietly.
@@ -286,16 +296,7 @@ void PosixPlatform::Suspend() {
 }
 
 void PosixPlatform::Send(std::string_view bytes) {
-  // Only an ending signal cuts a write short; the others wait until the
-  // bytes are out, so that no redraw lands inside them.
-  const WriteWaiting waiting{.wake_fd = signals_.wake_fd(),
-                             .on_signal =
-                                 [this] {
-                                   signals_.DrainWakePipe();
-                                   ThrowIfTerminating();
-                                 },
-                             .deadline = std::nullopt};
-  switch (WriteAll(calls_, output_.fd(), bytes, waiting)) {
+  switch (WriteAll(calls_, output_.fd(), bytes, send_waiting_)) {
     case WriteOutcome::Written:
     case WriteOutcome::TimedOut:
       return;
