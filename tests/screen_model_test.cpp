@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace grolk {
 namespace {
@@ -113,6 +115,27 @@ TEST(ScreenModel, ClearBlanksEverythingAndCountsIt) {
   EXPECT_EQ(screen.RowText(1), "");
   EXPECT_EQ(screen.cursor(), (ScreenPosition{1, 1}));
   EXPECT_EQ(screen.clear_count(), 1U);
+}
+
+TEST(ScreenModel, RowsChangedSinceNarrowToTheOneRowBeingTyped) {
+  ScreenModel screen;
+  screen.Write("ab");
+  const std::uint64_t typed = screen.revision();
+  const auto rows_since = [&](std::uint64_t since) {
+    const RowRange rows = screen.RowsChangedSince(since);
+    return std::pair{rows.first, rows.last};
+  };
+  EXPECT_GT(rows_since(typed).first, rows_since(typed).second) << "nothing changed";
+  screen.Write("c");
+  EXPECT_EQ(rows_since(typed), std::pair(1, 1));
+  screen.LineEnd();
+  screen.Write("d");
+  EXPECT_EQ(rows_since(typed), std::pair(1, ScreenModel::Rows)) << "changes in two rows";
+  const std::uint64_t second_row = screen.revision();
+  screen.Write("e");
+  EXPECT_EQ(rows_since(second_row), std::pair(2, 2));
+  screen.Clear();
+  EXPECT_EQ(rows_since(second_row), std::pair(1, ScreenModel::Rows)) << "a clear changes every row";
 }
 
 TEST(ScreenModel, ControlCharactersAreShownAsOneCellEach) {
