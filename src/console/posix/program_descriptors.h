@@ -33,10 +33,6 @@ class ProgramDescriptor {
 
   // The descriptor to read or write.
   int fd() const { return own_fd_ >= 0 ? own_fd_ : given_fd_; }
-  // The descriptor as the program was given it.
-  int given_fd() const { return given_fd_; }
-  // Whether fd() is the program's own non-blocking description.
-  bool is_own() const { return own_fd_ >= 0; }
 
  private:
   SystemCalls& calls_;
