@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keyboard_protocol.h"
 #include "pacing/pty_session.h"
 
 namespace grolk::bench {
@@ -21,7 +22,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::string_view Query = "\x1b[?u\x1b[c";
 constexpr std::string_view BannerStart = "GROLK POETRY GENERATOR";
 constexpr milliseconds BannerTarget{150};
 constexpr milliseconds GiveUpAfter{5000};
@@ -49,7 +49,7 @@ Duration TimeToBanner(const Terminal& terminal) {
     const auto chunk = session.Read(give_up);
     if (!chunk) throw std::runtime_error("no banner");
     output += chunk->bytes;
-    if (!answered && output.find(Query) != std::string::npos) {
+    if (!answered && output.find(KeyboardProtocolQuery) != std::string::npos) {
       if (!terminal.answer.empty()) session.Send(terminal.answer);
       answered = true;
     }
