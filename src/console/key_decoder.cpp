@@ -6,6 +6,8 @@
 #include <span>
 #include <system_error>
 
+#include "console/keyboard_protocol.h"
+
 namespace grolk {
 namespace {
 
@@ -54,13 +56,19 @@ ExtendedKey Lookup(std::span<const KeyFor<Symbol>> table, Symbol symbol) {
   return ExtendedKey::Unknown;
 }
 
+// The whole of `digits` as a decimal number, or nothing if it is not one.
+std::optional<unsigned> DecimalNumber(std::string_view digits) {
+  unsigned value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
 // The key of CSI n ~ for the key number `number` (decimal digits).
 ExtendedKey NumberedKey(std::string_view number) {
-  unsigned value = 0;
-  const char* end = number.data() + number.size();
-  const auto [stop, error] = std::from_chars(number.data(), end, value);
-  if (error != std::errc{} || stop != end) return ExtendedKey::Unknown;
-  return Lookup<unsigned>(NumberedKeys, value);
+  const auto value = DecimalNumber(number);
+  return value ? Lookup<unsigned>(NumberedKeys, *value) : ExtendedKey::Unknown;
 }
 
 // The rows of the PC keyboard, each with the scan code of its first key;
@@ -119,12 +127,7 @@ struct ProtocolKey {
 // ':' parts are details the program has no use for), or nothing if it has
 // no number there.
 std::optional<unsigned> LeadingNumber(std::string_view parameter) {
-  const std::string_view number = parameter.substr(0, parameter.find(':'));
-  unsigned value = 0;
-  const char* end = number.data() + number.size();
-  const auto [stop, error] = std::from_chars(number.data(), end, value);
-  if (number.empty() || error != std::errc{} || stop != end) return std::nullopt;
-  return value;
+  return DecimalNumber(parameter.substr(0, parameter.find(':')));
 }
 
 // The key of the parameters of CSI ... u, or nothing if they are malformed.
@@ -353,8 +356,8 @@ bool KeyDecoder::ContinueSequence(char byte, std::vector<KeyText>& keys) {
 
 bool KeyDecoder::IsQueryAnswer(char final_byte) const {
   // Kept bytes hold the start of even a sequence too long to keep whole.
-  return state_ == State::Parameters && pending_[1] == '[' && pending_.size() > 2 &&
-         pending_[2] == '?' && (final_byte == 'u' || final_byte == 'c');
+  return state_ == State::Parameters && pending_.starts_with(KeyboardProtocolAnswerIntroducer) &&
+         (final_byte == FlagsAnswerEnd || final_byte == DeviceAttributesAnswerEnd);
 }
 
 bool KeyDecoder::ContinueString(char byte, std::vector<KeyText>& keys) {

@@ -8,10 +8,6 @@ namespace grolk {
 namespace {
 
 constexpr char EscapeByte = '\x1b';
-// ESC [ ?, with which both answers begin.
-constexpr std::string_view AnswerIntroducer = "\x1b[?";
-constexpr char FlagsAnswerEnd = 'u';
-constexpr char DeviceAttributesAnswerEnd = 'c';
 
 bool IsAnswerParameter(char byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
 
@@ -48,7 +44,7 @@ void KeyboardProtocolDetector::Consume(char byte, TimePoint now) {
   }
   pending_ += byte;
   pending_arrivals_.push_back(now);
-  const bool complete = pending_.size() > AnswerIntroducer.size() &&
+  const bool complete = pending_.size() > KeyboardProtocolAnswerIntroducer.size() &&
                         (byte == FlagsAnswerEnd || byte == DeviceAttributesAnswerEnd);
   if (complete) {
     ReadAnswer();
@@ -64,8 +60,8 @@ void KeyboardProtocolDetector::Consume(char byte, TimePoint now) {
 
 bool KeyboardProtocolDetector::IsAnswerStart() const {
   if (pending_.size() > MaxAnswerLength) return false;
-  const std::size_t introduced = std::min(pending_.size(), AnswerIntroducer.size());
-  if (std::string_view(pending_).substr(0, introduced) != AnswerIntroducer.substr(0, introduced)) {
+  const std::size_t introduced = std::min(pending_.size(), KeyboardProtocolAnswerIntroducer.size());
+  if (std::string_view(pending_).substr(0, introduced) != KeyboardProtocolAnswerIntroducer.substr(0, introduced)) {
     return false;
   }
   for (std::size_t index = introduced; index < pending_.size(); ++index) {

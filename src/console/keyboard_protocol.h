@@ -22,6 +22,11 @@ inline constexpr std::string_view KeyboardProtocolQuery = "\x1b[?u\x1b[c";
 inline constexpr std::string_view KeyboardProtocolPush = "\x1b[>1u";
 // Pops the flags pushed, leaving the terminal's as they were before.
 inline constexpr std::string_view KeyboardProtocolPop = "\x1b[<u";
+// The answers to the query: ESC [ ? and parameters, then the final byte of
+// the flags answer (u) or of the device attributes answer (c).
+inline constexpr std::string_view KeyboardProtocolAnswerIntroducer = "\x1b[?";
+inline constexpr char FlagsAnswerEnd = 'u';
+inline constexpr char DeviceAttributesAnswerEnd = 'c';
 
 // Bytes read from the terminal and the moment they were read.
 struct ArrivedBytes {
