@@ -1,6 +1,8 @@
 // The main sequence: banner and prompt, warning, recital, farewell, again.
 #include "app/main_sequence.h"
 
+#include <utility>
+
 #include "console/time_of_day.h"
 #include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
@@ -49,13 +51,11 @@ float SeedTime(Console& console, const ProgramOptions& options) {
                            : console.SecondsSinceMidnight();
 }
 
-// Which pass of the program one is.
-enum class Pass { First, Later };
-
-// One pass from the warning to the farewell at the given reading speed;
-// true when the user restarts.
-bool RunPass(Console& console, float reading_speed, const ProgramOptions& options, Pass pass,
-             const FarewellObserver& on_first_farewell) {
+// One pass from the warning to the farewell at the given reading speed,
+// telling `on_farewell` (if set) the speed and seed; true when the user
+// restarts.
+bool RunPass(Console& console, float reading_speed, const ProgramOptions& options,
+             const FarewellObserver& on_farewell) {
   const DelayCount char_delay = CharDelay(reading_speed);
   const DelayCount line_pause = LinePause(char_delay);
   console.ClearScreen();
@@ -65,7 +65,7 @@ bool RunPass(Console& console, float reading_speed, const ProgramOptions& option
   console.SeedRandom(seed);
   RunRecital(console, char_delay, line_pause);
   ShowFarewell(console);
-  if (pass == Pass::First && on_first_farewell) on_first_farewell(reading_speed, seed);
+  if (on_farewell) on_farewell(reading_speed, seed);
   return IsRestartKey(console.WaitKey());
 }
 
@@ -75,8 +75,9 @@ void RunProgram(Console& console, const ProgramOptions& options,
                 const FarewellObserver& on_first_farewell) {
   float reading_speed =
       options.reading_speed ? *options.reading_speed : AskOnFirstScreen(console);
-  for (Pass pass = Pass::First; RunPass(console, reading_speed, options, pass, on_first_farewell);
-       pass = Pass::Later) {
+  // Only the first pass's farewell is told.
+  FarewellObserver on_farewell = on_first_farewell;
+  while (RunPass(console, reading_speed, options, std::exchange(on_farewell, {}))) {
     reading_speed = AskOnFirstScreen(console);
   }
   console.ExitProgram();
