@@ -47,16 +47,8 @@ const grolkPage = (() => {
   });
 
   let bells = 0;
-  // When the bell's flash ends.
-  let flashUntil = 0;
-  function endFlash() {
-    const left = flashUntil - performance.now();
-    if (left > 0) {
-      setTimeout(endFlash, left);
-    } else {
-      screen.classList.remove('bell');
-    }
-  }
+  // Ends the bell's flash.
+  let flashTimer = null;
 
   return {
     terminal,
@@ -103,11 +95,9 @@ const grolkPage = (() => {
     // flash makes it last longer.
     bell() {
       bells += 1;
-      flashUntil = performance.now() + bellFlashMs;
-      if (!screen.classList.contains('bell')) {
-        screen.classList.add('bell');
-        setTimeout(endFlash, bellFlashMs);
-      }
+      screen.classList.add('bell');
+      clearTimeout(flashTimer);
+      flashTimer = setTimeout(() => screen.classList.remove('bell'), bellFlashMs);
     },
 
     // How many times the bell has rung since the page was loaded.

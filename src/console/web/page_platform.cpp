@@ -3,10 +3,12 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/platform.h"
 #include "console/program_exit.h"
@@ -83,7 +85,7 @@ class PagePlatform final : public Platform {
   Wake Wait(std::optional<TimePoint> deadline) override {
     if (Now() - last_pause_ >= LongestRun) PauseFor(0.0);
     for (;;) {
-      if (std::optional<Wake> keys = TakeArrivedKeys()) return *keys;
+      if (std::optional<Wake> keys = TakeArrivedKeys()) return std::move(*keys);
       if (!deadline) {
         PauseFor(-1.0);
         continue;
@@ -121,12 +123,12 @@ class PagePlatform final : public Platform {
 
   // The oldest keyboard bytes that have arrived, as a Keys wake.
   std::optional<Wake> TakeArrivedKeys() {
-    std::string bytes(KeyChunkCapacity, '\0');
+    std::array<char, KeyChunkCapacity> buffer{};
     double arrived_at = 0.0;
-    const int length = grolk_page_take_keys(bytes.data(), KeyChunkCapacity, &arrived_at);
+    const int length = grolk_page_take_keys(buffer.data(), KeyChunkCapacity, &arrived_at);
     if (length == 0) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(length));
-    return Wake{Wake::Cause::Keys, std::move(bytes), FromPageTime(arrived_at)};
+    return Wake{Wake::Cause::Keys, std::string(buffer.data(), static_cast<std::size_t>(length)),
+                FromPageTime(arrived_at)};
   }
 
   std::string hand_back_;
