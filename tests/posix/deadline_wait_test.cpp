@@ -10,11 +10,14 @@
 #include <deque>
 #include <vector>
 
+#include "test_pipe.h"
+
 namespace grolk {
 namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+using testing::Pipe;
 
 // How the next sleep or descriptor wait ends.
 struct Ending {
@@ -314,20 +317,17 @@ TEST(DeadlineWaitTest, ShortWaitsLearnTheirLatenessAndSpinItLongOnesOnlySleep) {
 }
 
 TEST(DeadlineWaitTest, OnTheSystemsOwnCallsItWaitsForAPipeAndForTheDeadline) {
-  std::array<int, 2> pipe_fds{-1, -1};
-  ASSERT_EQ(HostSystemCalls().OpenPipe(pipe_fds), 0);
+  const Pipe pipe;
   DeadlineWait wait(HostSystemCalls());
-  std::array<WaitEntry, 1> entries{{{pipe_fds[0], WaitEntry::Interest::Reading}}};
+  std::array<WaitEntry, 1> entries{{{pipe.read_fd, WaitEntry::Interest::Reading}}};
   for (const Duration delay : {Duration{microseconds{300}}, Duration{milliseconds{2}}}) {
     const TimePoint deadline = HostSystemCalls().Now() + delay;
     EXPECT_EQ(wait.WaitUntil(entries, deadline), WaitOutcome::Reached);
     EXPECT_GE(HostSystemCalls().Now(), deadline);
   }
-  ASSERT_EQ(HostSystemCalls().Write(pipe_fds[1], "k", 1), 1);
+  ASSERT_EQ(HostSystemCalls().Write(pipe.write_fd, "k", 1), 1);
   EXPECT_EQ(wait.WaitUntil(entries, HostSystemCalls().Now() + std::chrono::seconds{10}), WaitOutcome::Ready);
   EXPECT_TRUE(entries[0].ready);
-  HostSystemCalls().Close(pipe_fds[0]);
-  HostSystemCalls().Close(pipe_fds[1]);
 }
 
 // A regular file cannot be in a wait set: it is waited on without one, and
@@ -335,23 +335,20 @@ TEST(DeadlineWaitTest, OnTheSystemsOwnCallsItWaitsForAPipeAndForTheDeadline) {
 TEST(DeadlineWaitTest, EntriesThatCannotBeInAWaitSetWaitWithoutOne) {
   const int file = HostSystemCalls().Open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
-  std::array<int, 2> pipe_fds{-1, -1};
-  ASSERT_EQ(HostSystemCalls().OpenPipe(pipe_fds), 0);
+  const Pipe pipe;
   DeadlineWait wait(HostSystemCalls());
   std::array<WaitEntry, 2> with_file{{{file, WaitEntry::Interest::Reading},
-                                      {pipe_fds[0], WaitEntry::Interest::Reading}}};
+                                      {pipe.read_fd, WaitEntry::Interest::Reading}}};
   EXPECT_EQ(wait.WaitUntil(with_file, HostSystemCalls().Now() + std::chrono::seconds{10}), WaitOutcome::Ready);
   EXPECT_TRUE(with_file[0].ready);
   EXPECT_FALSE(with_file[1].ready);
   std::array<WaitEntry, 2> pipe_only{{{-1, WaitEntry::Interest::Reading},
-                                      {pipe_fds[0], WaitEntry::Interest::Reading}}};
+                                      {pipe.read_fd, WaitEntry::Interest::Reading}}};
   EXPECT_EQ(wait.WaitUntil(pipe_only, HostSystemCalls().Now() + milliseconds{1}), WaitOutcome::Reached);
-  ASSERT_EQ(HostSystemCalls().Write(pipe_fds[1], "k", 1), 1);
+  ASSERT_EQ(HostSystemCalls().Write(pipe.write_fd, "k", 1), 1);
   EXPECT_EQ(wait.WaitUntil(pipe_only, HostSystemCalls().Now()), WaitOutcome::Ready);
   EXPECT_TRUE(pipe_only[1].ready);
   HostSystemCalls().Close(file);
-  HostSystemCalls().Close(pipe_fds[0]);
-  HostSystemCalls().Close(pipe_fds[1]);
 }
 
 }  // namespace

@@ -10,41 +10,14 @@
 #include <string>
 
 #include "faulty_system_calls.h"
+#include "test_pipe.h"
 
 namespace grolk {
 namespace {
 
 using testing::FaultySystemCalls;
+using testing::Pipe;
 using testing::WriteFault;
-
-// Both ends of a pipe, non-blocking, closed at the end of the test.
-struct Pipe {
-  Pipe() {
-    std::array<int, 2> fds{};
-    HostSystemCalls().OpenPipe(fds);
-    read_fd = fds[0];
-    write_fd = fds[1];
-  }
-  ~Pipe() {
-    close(read_fd);
-    close(write_fd);
-  }
-  std::string ReadAll() const {
-    std::string bytes;
-    std::array<char, 256> buffer{};
-    for (ssize_t count; (count = read(read_fd, buffer.data(), buffer.size())) > 0;) {
-      bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    return bytes;
-  }
-  void Fill() const {
-    const std::string block(4096, 'x');
-    while (write(write_fd, block.data(), block.size()) > 0) {
-    }
-  }
-  int read_fd = -1;
-  int write_fd = -1;
-};
 
 struct WriteCase {
   const char* name;

@@ -181,11 +181,8 @@ TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuer
     EXPECT_EQ(keys, "xy") << "keys typed before the answers are kept, the answers are no keys";
     EXPECT_EQ(output_while_running.find("\x1b[?u\x1b[c"), 0U) << "the query goes first";
     const std::string push = "\x1b[?u\x1b[c\x1b[>1u";
-    EXPECT_EQ(output_while_running.compare(0, push.size(), push) == 0, row.pushed);
-    const std::string pop = "\x1b[<u";
-    const bool popped =
-        after.size() >= pop.size() && after.compare(after.size() - pop.size(), pop.size(), pop) == 0;
-    EXPECT_EQ(popped, row.pushed) << "popped on the way out";
+    EXPECT_EQ(output_while_running.starts_with(push), row.pushed);
+    EXPECT_EQ(after.ends_with("\x1b[<u"), row.pushed) << "popped on the way out";
   }
 }
 

@@ -14,14 +14,16 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "faulty_system_calls.h"
+#include "test_pipe.h"
 
 namespace grolk {
 namespace {
+
+using testing::Pipe;
 
 bool Readable(int fd) {
   std::array<WaitEntry, 1> entry{{{fd, WaitEntry::Interest::Reading}}};
@@ -130,14 +132,10 @@ TEST(SignalRelayTest, AStopRequestCancelledBeforeTheStopDoesNotStopTheProcess) {
 }
 
 TEST(SignalRelayTest, ASignalCutsAStalledBlockingWriteShort) {
-  std::array<int, 2> fds{};
-  ASSERT_EQ(pipe(fds.data()), 0);
+  const Pipe pipe;
   // Full, then blocking: the next write waits for a reader that never reads.
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  const std::string block(4096, 'x');
-  while (write(fds[1], block.data(), block.size()) > 0) {
-  }
-  fcntl(fds[1], F_SETFL, 0);
+  pipe.Fill();
+  fcntl(pipe.write_fd, F_SETFL, 0);
   SignalRelay relay(HostSystemCalls());
   const pthread_t writer = pthread_self();
   std::atomic<bool> done{false};
@@ -149,19 +147,17 @@ TEST(SignalRelayTest, ASignalCutsAStalledBlockingWriteShort) {
       // second, so that the test fails rather than hangs.
       std::array<char, 4096> room{};
       if (round == 200) {
-        EXPECT_GT(read(fds[0], room.data(), room.size()), 0);
+        EXPECT_GT(read(pipe.read_fd, room.data(), room.size()), 0);
       }
     }
   });
-  const ssize_t written = write(fds[1], "x", 1);
+  const ssize_t written = write(pipe.write_fd, "x", 1);
   const int error = errno;
   done.store(true);
   resizer.join();
   EXPECT_EQ(written, -1);
   EXPECT_EQ(error, EINTR);
   EXPECT_TRUE(relay.Take().resized);
-  close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

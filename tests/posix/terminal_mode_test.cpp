@@ -2,26 +2,25 @@
 #include "console/posix/terminal_mode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstring>
 
 #include "pseudo_terminal.h"
+#include "test_pipe.h"
 
 namespace grolk {
 namespace {
 
+using testing::Pipe;
 using testing::PseudoTerminal;
 
 TEST(TerminalModeTest, RawModeWaitsForOneByteAndKeepsLineEndsForAnotherOutput) {
-  std::array<int, 2> pipe_fds{-1, -1};
-  ASSERT_EQ(HostSystemCalls().OpenPipe(pipe_fds), 0);
+  const Pipe pipe;
   for (const bool output_is_terminal : {true, false}) {
     SCOPED_TRACE(output_is_terminal ? "output on the terminal" : "output through a pipe");
     PseudoTerminal tty;
     const termios before = tty.Settings();
-    TerminalMode mode(HostSystemCalls(), tty.terminal_fd(), output_is_terminal ? tty.terminal_fd() : pipe_fds[1]);
+    TerminalMode mode(HostSystemCalls(), tty.terminal_fd(), output_is_terminal ? tty.terminal_fd() : pipe.write_fd);
     ASSERT_TRUE(mode.is_terminal());
     mode.EnterRaw();
     const termios raw = tty.Settings();
@@ -38,8 +37,6 @@ TEST(TerminalModeTest, RawModeWaitsForOneByteAndKeepsLineEndsForAnotherOutput) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
   }
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
 }
 
 }  // namespace
