@@ -5,24 +5,20 @@ after every way out the terminal's flags are as before. In tmux, which
 answers only the device attributes query, nothing changes and no answer
 ever shows on the screen."""
 import os
+import shlex
 import signal
 import sys
 import time
 import unittest
 
 import shell_test
-from screens import BANNER, HINT, WARNING
-from tmux_harness import (BANNER_AND_PROMPT, FootSession, ProgramTestCase, carries_on,
+from screens import BANNER, HINT
+from tmux_harness import (BANNER_AND_PROMPT, HERE, FootSession, ProgramTestCase, carries_on,
                           ends_with_farewell)
 
-FLAGS_QUERY = " ".join((sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                      "keyboard_flags.py")))
+FLAGS_QUERY = shlex.join((sys.executable, os.path.join(HERE, "keyboard_flags.py")))
 FLAGS_ROW = "keyboard flags: "
 BREAK_ROWS = [HINT + "? 1*Break*", "Hit any key to return to system"]
-
-
-def characters(rows):
-    return sum(len(row) for row in rows)
 
 
 def type_until(server, done, timeout=10.0):
@@ -35,31 +31,25 @@ def type_until(server, done, timeout=10.0):
         server.type("x")
 
 
-def at_the_prompt(rows):
-    return rows[shell_test.last_text_row(rows)] == shell_test.PROMPT
-
-
 class FootProgramTest(ProgramTestCase):
     session_class = FootSession
 
     def poem_goes_on_after(self, before, count=40):
         """Waits until `count` more characters of the poem are typed, failing
         if the poem stops instead."""
-        rows = self.session.wait_for(
-            lambda rows: ends_with_farewell(rows) or characters(rows) >= characters(before) + count,
-            what="the poem to go on")
+        rows = self.wait_for_more_poem(before, count)
         self.assertFalse(ends_with_farewell(rows), "a key that is not ESC stopped the poem")
         self.assertTrue(carries_on(before, rows), "the poem did not go on")
 
     def test_alt_x_stops_nothing(self):
-        self.start_recital(speed="35")
+        self.start_recital()
         before = self.session.wait_for(lambda rows: rows[5], what="the first poem line")
         self.session.press("M-x")
         self.poem_goes_on_after(before)
         self.assertRecitalEndsCleanly()
 
     def test_escape_with_r_right_behind_it_stops_the_poem_and_starts_again(self):
-        self.start_recital(speed="35")
+        self.start_recital()
         self.session.wait_for(lambda rows: rows[5], what="the first poem line")
         self.session.press("Escape", "R")
         rows = self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="a new pass")
@@ -89,13 +79,6 @@ class FootShellCase(shell_test.ShellTestCase):
             lambda rows: sum(row.startswith(FLAGS_ROW) for row in rows) > shown, what="the flags")
         return [row for row in rows if row.startswith(FLAGS_ROW)][-1][len(FLAGS_ROW):]
 
-    def end_at_the_farewell(self):
-        self.shell.press("Escape")
-        self.shell.wait_for(ends_with_farewell, what="the farewell")
-        self.shell.type("x")
-        self.shell.wait_for(at_the_prompt, what="the prompt")
-
-
 
 class FootWaysOutTest(FootShellCase):
     """Every way out leaves foot's keyboard flags as they were (0)."""
@@ -116,7 +99,6 @@ class FootWaysOutTest(FootShellCase):
                 self.assertEqual(self.flags(), "0")
 
 
-
 class FootStopTest(FootShellCase):
     """A stop hands the flags back, and the continue takes them again once."""
 
@@ -127,8 +109,7 @@ class FootStopTest(FootShellCase):
         os.kill(self.shell.job_pid(), signal.SIGSTOP)
         self.shell.wait_for_text("Stopped")
         self.shell.run("fg")
-        self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
-                            what="the redraw")
+        self.shell.wait_for(shell_test.poem_shown, what="the redraw")
         self.end_at_the_farewell()
         self.assertEqual(self.flags(), "0")
 
@@ -138,15 +119,14 @@ class FootStopTest(FootShellCase):
         self.shell.wait_for_text("Stopped")
         self.assertEqual(self.flags(), "0")
         self.shell.run("fg")
-        self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
-                            what="the redraw")
+        self.shell.wait_for(shell_test.poem_shown, what="the redraw")
         # ESC with R right behind it is two keys only with the flags pushed again.
         self.shell.press("Escape", "R")
         self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="a new pass")
         self.shell.type("1")
         self.shell.press("C-c")
         self.shell.wait_for_text(BREAK_ROWS[1])
-        type_until(self.shell, lambda: at_the_prompt(self.shell.rows()))
+        type_until(self.shell, lambda: shell_test.at_the_prompt(self.shell.rows()))
         self.assertEqual(self.flags(), "0")
 
 
@@ -154,15 +134,11 @@ class TmuxAnswersOnlyTheDeviceAttributesTest(ProgramTestCase):
     def test_no_answer_shows_and_escape_with_a_key_behind_it_is_one_alt_key(self):
         rows = self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner")
         self.assertFalse(any(rows[5:]), "\n".join(rows))
-        self.session.type("35")
-        self.session.press("Enter")
-        self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")
+        self.start_recital()
         before = self.session.wait_for(lambda rows: rows[5], what="the first poem line")
         # Without the protocol, ESC and R back to back are Alt+R.
         self.session.press("Escape", "R")
-        rows = self.session.wait_for(
-            lambda rows: ends_with_farewell(rows) or characters(rows) >= characters(before) + 40,
-            what="the poem to go on")
+        rows = self.wait_for_more_poem(before)
         self.assertFalse(ends_with_farewell(rows), "Alt+R stopped the poem")
         self.assertRecitalEndsCleanly()
 

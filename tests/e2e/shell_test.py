@@ -9,7 +9,7 @@ import time
 import unittest
 
 from screens import BANNER, BINARY, FAREWELL, WARNING
-from tmux_harness import ends_with_farewell
+from tmux_harness import ends_with_farewell, last_text_row
 from foot_server import FootServer
 from tmux_server import TmuxServer
 
@@ -78,8 +78,14 @@ def process_state(pid):
         return file.read().rsplit(")", 1)[1].split()[0]
 
 
-def last_text_row(rows):
-    return max((index for index, row in enumerate(rows) if row), default=0)
+def at_the_prompt(rows):
+    """The shell's prompt stands on the last row with text."""
+    return rows[last_text_row(rows)] == PROMPT
+
+
+def poem_shown(rows):
+    """The warning and the poem's first characters are on the screen."""
+    return rows[:3] == WARNING and len(rows[5]) >= 2
 
 
 class ShellTestCase(unittest.TestCase):
@@ -91,8 +97,6 @@ class ShellTestCase(unittest.TestCase):
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
-        if reason := self.shell_class.unavailable():
-            self.skipTest(reason)
         self.shell = self.shell_class()
         self.addCleanup(self.shell.close)
 
@@ -102,8 +106,15 @@ class ShellTestCase(unittest.TestCase):
         self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="the banner")
         self.shell.type("35")
         self.shell.press("Enter")
-        return self.shell.wait_for(lambda rows: rows[:3] == WARNING and len(rows[5]) >= 2,
-                                   timeout=20, what="the first poem line")
+        return self.shell.wait_for(poem_shown, timeout=20, what="the first poem line")
+
+    def end_at_the_farewell(self):
+        """Stops the poem, answers the farewell and returns the screen once
+        the shell's prompt is back."""
+        self.shell.press("Escape")
+        self.shell.wait_for(ends_with_farewell, what="the farewell")
+        self.shell.type("x")
+        return self.shell.wait_for(at_the_prompt, what="the prompt")
 
     def assertPromptBelow(self, rows, text_row):
         """The shell's prompt is alone at the start of the row below
@@ -166,11 +177,7 @@ class PromptPlacementTest(ShellTestCase):
     def test_after_the_farewell_no_extra_row(self):
         # The farewell ends with a line end: the prompt follows at once.
         self.start_recital()
-        self.shell.press("Escape")
-        rows = self.shell.wait_for(ends_with_farewell, what="the farewell")
-        self.shell.type("x")
-        rows = self.shell.wait_for(lambda rows: rows[last_text_row(rows)] == PROMPT,
-                                   what="the prompt")
+        rows = self.end_at_the_farewell()
         self.assertEqual(rows[last_text_row(rows) - 1], FAREWELL[-1])
         self.assertPromptBelow(rows, last_text_row(rows) - 1)
 

@@ -4,6 +4,7 @@ screen and on those files."""
 import os
 import tempfile
 import time
+import unittest
 
 
 class TerminalServer:
@@ -11,7 +12,14 @@ class TerminalServer:
     the window and give its rows and its keys."""
 
     def __init__(self, prefix):
+        if reason := self.unavailable():
+            raise unittest.SkipTest(reason)
         self.folder = tempfile.TemporaryDirectory(prefix=prefix)
+
+    @staticmethod
+    def unavailable():
+        """Why this terminal cannot run here, or None."""
+        return None
 
     def close(self):
         self.folder.cleanup()

@@ -25,16 +25,20 @@ def ends_with_farewell(rows):
     return text[-4:] == FAREWELL
 
 
-def typing_row(rows):
+def last_text_row(rows):
     """The index of the last row with text: the one the poem is typed on."""
     return max((index for index, row in enumerate(rows) if row), default=0)
+
+
+def characters(rows):
+    return sum(len(row) for row in rows)
 
 
 def carries_on(before, after):
     """True when `after` is the screen `before` with the poem carried on:
     the same rows, perhaps scrolled up by a line or two, and the line that
     was being typed grown."""
-    last = typing_row(before)
+    last = last_text_row(before)
     for shift in range(0, min(3, last) + 1):
         above = all(after[row] == before[row + shift] for row in range(last - shift))
         if above and after[last - shift].startswith(before[last]):
@@ -112,8 +116,6 @@ class TmuxTestCase(unittest.TestCase):
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
-        if reason := self.session_class.unavailable():
-            self.skipTest(reason)
         self.session = self.session_class(arguments=self.arguments)
         self.addCleanup(self.session.close)
 
@@ -140,7 +142,7 @@ class ProgramTestCase(TmuxTestCase):
     def start_poem(self):
         """Starts the poem at speed 35 (a screen of it in about ten seconds)
         and waits for its first line."""
-        self.start_recital(speed="35")
+        self.start_recital()
         # Rows: warning (3), opening line, blank, the poem.
         return self.session.wait_for(lambda rows: len(rows[5]) >= 2, timeout=20,
                                      what="the first poem line")
@@ -150,6 +152,13 @@ class ProgramTestCase(TmuxTestCase):
         self.session.wait_for(lambda rows: rows[5], what="the first poem line")
         self.session.press("Escape")
         return self.session.wait_for(ends_with_farewell, what="the farewell")
+
+    def wait_for_more_poem(self, before, count=40):
+        """Waits until `count` more characters of the poem are typed than
+        `before` shows, or the poem stops; returns the screen."""
+        return self.session.wait_for(
+            lambda rows: ends_with_farewell(rows) or characters(rows) >= characters(before) + count,
+            what="the poem to go on")
 
     def assertRecitalEndsCleanly(self):
         """Stops the poem, answers the farewell and checks the way out."""

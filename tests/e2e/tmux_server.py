@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import time
-import unittest
 
 from terminal_server import TerminalServer
 
@@ -16,8 +15,6 @@ class TmuxServer(TerminalServer):
     reports_cursor_state = True
 
     def __init__(self, prefix):
-        if reason := self.unavailable():
-            raise unittest.SkipTest(reason)
         super().__init__(prefix)
         self.socket = os.path.join(self.folder.name, "socket")
 
