@@ -129,7 +129,7 @@ TEST(DelaySchedule, TheNthCharacterOfALineIsDueNIntervalsAfterItsStart) {
   std::vector<Duration> written_at;
   scripted.on_event = [&](const ConsoleEvent& event) {
     if (event.kind == ConsoleEvent::Kind::Write) written_at.push_back(scripted.platform.Elapsed());
-  };;
+  };
   scripted.platform.WakeLateBy({40us, 40us, 40us, 40us});
   TypeOut(scripted.console, "abcd", "\x1b", 300);
   EXPECT_EQ(written_at, (std::vector<Duration>{0us, 340us, 640us, 940us}));

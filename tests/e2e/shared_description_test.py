@@ -12,8 +12,9 @@ import time
 import unittest
 
 from pty_harness import PROMPT, PtyTestCase
+from screens import BANNER as BANNER_LINES
 
-BANNER = b"GROLK POETRY GENERATOR FOR PC-DOS/MS-DOS"
+BANNER = BANNER_LINES[0].encode()
 LAST_LINE = re.compile(rb"(?<![0-9])300000\n")
 
 
@@ -29,8 +30,7 @@ class SharedDescriptionTest(PtyTestCase):
         self.start_recital(program)
         self.assertFalse(nonblocking(program.slave), "non-blocking during the poem")
         program.send(signal.SIGKILL)
-        os.waitpid(program.pid, 0)
-        program.status = 0
+        program.wait_exit()
         self.assertFalse(nonblocking(program.slave), "non-blocking after SIGKILL")
 
     def test_a_background_job_writing_to_the_same_terminal_loses_nothing(self):

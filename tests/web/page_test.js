@@ -18,6 +18,7 @@ const chromiumPath = process.env.GROLK_CHROMIUM || '/usr/bin/chromium';
 const seededPoem = fs.readFileSync(process.env.GROLK_SEEDED_POEM_FILE, 'utf8').split('\n');
 const firstStanza = seededPoem.slice(0, 4);
 
+const bannerLine = 'GROLK POETRY GENERATOR FOR PC-DOS/MS-DOS';
 const hintLine = '(1 for PC/XT, around 35 for a 486 and up to 600 for a Pentium II CPU)';
 const openingLine = 'Ahem... *clears throat*';
 const farewellLine = 'I hope you survived the Grolk Poetry!';
@@ -160,17 +161,14 @@ test('a pass from the prompt: the seeded poem, ESC, the farewell, R and the prom
   // The opening line and the stanza typed at 10.5 ms a character.
   const lines = typedLines(await page.evaluate(() => window.grolkWrites));
   assert.equal(lines.length, 5);
-  for (const {characters, durationMs} of lines) {
-    assert.ok(Math.abs(durationMs - characters * 10.5) <= 0.05 * characters * 10.5,
-              `${characters} characters took ${durationMs} ms`);
-  }
+  assertLinesPaced(lines, 10.5, 0.05);
   await page.keyboard.press('Escape');
   await waitForFarewell(page);
   const replay = page.locator('#replay-link');
   assert.equal(await replay.isVisible(), true);
   assert.equal(await replay.getAttribute('href'), '?seed=45296.78&speed=35');
   await page.keyboard.press('R');
-  await waitForRows(page, (rows) => rows[0] === 'GROLK POETRY GENERATOR FOR PC-DOS/MS-DOS' &&
+  await waitForRows(page, (rows) => rows[0] === bannerLine &&
                                     rows[4] === hintLine + '?', 'the banner and prompt again');
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -242,6 +240,19 @@ test('a paste of 10,000 characters at the prompt keeps 255, rings the bell and h
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// Asserts that each typed line took its characters times `msPerCharacter`,
+// within `tolerance` of that (a share); tells the test `t`, if given, each
+// line's figures.
+function assertLinesPaced(lines, msPerCharacter, tolerance, t) {
+  for (const {characters, durationMs} of lines) {
+    const nominalMs = characters * msPerCharacter;
+    t?.diagnostic(`${characters} characters: ${durationMs.toFixed(1)} ms, ` +
+                  `${(100 * durationMs / nominalMs - 100).toFixed(2)} % from ${nominalMs} ms`);
+    assert.ok(Math.abs(durationMs - nominalMs) <= tolerance * nominalMs,
+              `${characters} characters took ${durationMs} ms, not ${nominalMs}`);
+  }
+}
 
 // The lines typed a character at a time: for each, its number of
 // characters and the time from its first character to the line end that
@@ -315,13 +326,7 @@ test('at speed 100 a line takes its characters times 30 ms; a hidden tab types n
   // The opening line and the first stanza's four lines.
   const lines = typedLines(writes).slice(0, 5);
   assert.equal(lines.length, 5);
-  for (const {characters, durationMs} of lines) {
-    const nominalMs = characters * 30;
-    t.diagnostic(`${characters} characters: ${durationMs.toFixed(1)} ms, ` +
-                 `${(100 * durationMs / nominalMs - 100).toFixed(2)} % from ${nominalMs} ms`);
-    assert.ok(Math.abs(durationMs - nominalMs) <= 0.03 * nominalMs,
-              `${characters} characters took ${durationMs} ms, not ${nominalMs}`);
-  }
+  assertLinesPaced(lines, 30, 0.03, t);
   const intervals = intervalsSince(writes, 0);
   t.diagnostic(`median interval ${median(intervals).toFixed(2)} ms over ${intervals.length}`);
 
