@@ -34,6 +34,10 @@ function(grolk_changelog_date_epoch date out_var)
   set(${out_var} ${epoch} PARENT_SCOPE)
 endfunction()
 
+# A changelog entry's heading, "grolk (1.0) unstable; urgency=medium",
+# with its version as the first match.
+set(GROLK_CHANGELOG_HEADING "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\)")
+
 # Reads the newest entry of the changelog `file`: its version into
 # `version_var` and the time of its trailer, in seconds since 1970, into
 # `epoch_var`.
@@ -42,7 +46,7 @@ function(grolk_read_changelog file version_var epoch_var)
   file(STRINGS ${file} trailers REGEX "^ -- ")
   list(GET headings 0 newest_heading)
   list(GET trailers 0 newest_trailer)
-  if(NOT newest_heading MATCHES "^[^ ]+ \\(([^)]+)\\)")
+  if(NOT newest_heading MATCHES "${GROLK_CHANGELOG_HEADING}")
     message(FATAL_ERROR "Cannot read the version of the changelog's entry '${newest_heading}'")
   endif()
   set(${version_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
@@ -61,7 +65,7 @@ function(grolk_write_rpm_changelog file release output)
   set(rpm_changelog "")
   set(items "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\)")
+    if(line MATCHES "${GROLK_CHANGELOG_HEADING}")
       set(version ${CMAKE_MATCH_1})
     elseif(line MATCHES "^  \\* (.*)$")
       string(APPEND items "- ${CMAKE_MATCH_1}\n")

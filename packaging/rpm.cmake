@@ -4,7 +4,11 @@
 # folders in its file list.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
-set(CPACK_RPM_PACKAGE_SUMMARY "Terminal program that recites endless nonsense poetry")
+# The project's description, begun with a capital as a summary is.
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first_letter)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest_of_description)
+string(TOUPPER "${first_letter}" first_letter)
+set(CPACK_RPM_PACKAGE_SUMMARY "${first_letter}${rest_of_description}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
@@ -14,8 +18,10 @@ grolk_write_rpm_changelog(${CMAKE_CURRENT_BINARY_DIR}/changelog ${CPACK_RPM_PACK
                           ${CMAKE_CURRENT_BINARY_DIR}/rpm_changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm_changelog)
 # The folders of the man pages and of the shells belong to the system.
+set(rpm_data_dir ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR})
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man6
-    /usr/share/bash-completion /usr/share/bash-completion/completions
-    /usr/share/zsh /usr/share/zsh/vendor-completions
-    /usr/share/fish /usr/share/fish/vendor_completions.d)
+    ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}
+    ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6
+    ${rpm_data_dir}/bash-completion ${rpm_data_dir}/bash-completion/completions
+    ${rpm_data_dir}/zsh ${rpm_data_dir}/zsh/vendor-completions
+    ${rpm_data_dir}/fish ${rpm_data_dir}/fish/vendor_completions.d)
