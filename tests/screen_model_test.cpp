@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -117,25 +118,40 @@ TEST(ScreenModel, ClearBlanksEverythingAndCountsIt) {
   EXPECT_EQ(screen.clear_count(), 1U);
 }
 
-TEST(ScreenModel, RowsChangedSinceNarrowToTheOneRowBeingTyped) {
+TEST(ScreenModel, ChangedSinceNarrowsToTheCellOrTheRowBeingTyped) {
   ScreenModel screen;
   screen.Write("ab");
   const std::uint64_t typed = screen.revision();
-  const auto rows_since = [&](std::uint64_t since) {
-    const RowRange rows = screen.RowsChangedSince(since);
-    return std::pair{rows.first, rows.last};
+  using Area = std::array<int, 4>;
+  const auto changed_since = [&](std::uint64_t since) {
+    const ScreenArea area = screen.ChangedSince(since);
+    return Area{area.first_row, area.last_row, area.first_column, area.last_column};
   };
-  EXPECT_GT(rows_since(typed).first, rows_since(typed).second) << "nothing changed";
+  const ScreenArea nothing = screen.ChangedSince(typed);
+  EXPECT_GT(nothing.first_row, nothing.last_row) << "nothing changed";
   screen.Write("c");
-  EXPECT_EQ(rows_since(typed), std::pair(1, 1));
-  screen.LineEnd();
+  EXPECT_EQ(changed_since(typed), (Area{1, 1, 3, 3})) << "one character typed";
   screen.Write("d");
-  EXPECT_EQ(rows_since(typed), std::pair(1, ScreenModel::Rows)) << "changes in two rows";
-  const std::uint64_t second_row = screen.revision();
+  EXPECT_EQ(changed_since(typed), (Area{1, 1, 1, ScreenModel::Columns})) << "two characters along the row";
+  screen.LineEnd();
   screen.Write("e");
-  EXPECT_EQ(rows_since(second_row), std::pair(2, 2));
+  EXPECT_EQ(changed_since(typed), (Area{1, ScreenModel::Rows, 1, ScreenModel::Columns})) << "changes in two rows";
+  const std::uint64_t second_row = screen.revision();
+  screen.EraseBack();
+  EXPECT_EQ(changed_since(second_row), (Area{2, 2, 1, 1})) << "an erase changes one cell";
+  screen.Write(std::string(80, 'f'));
+  const std::uint64_t wrap_pending = screen.revision();
   screen.Clear();
-  EXPECT_EQ(rows_since(second_row), std::pair(1, ScreenModel::Rows)) << "a clear changes every row";
+  EXPECT_EQ(changed_since(wrap_pending), (Area{1, ScreenModel::Rows, 1, ScreenModel::Columns}))
+      << "a clear changes every cell";
+  for (int row = 0; row < ScreenModel::TextRows; ++row) screen.LineEnd();
+  const std::uint64_t at_bottom = screen.revision();
+  screen.Write(std::string(80, 'g'));
+  const std::uint64_t row_full = screen.revision();
+  screen.Write("h");
+  EXPECT_EQ(changed_since(row_full), (Area{1, ScreenModel::Rows, 1, ScreenModel::Columns}))
+      << "a character past column 80 scrolls";
+  EXPECT_EQ(changed_since(at_bottom), (Area{1, ScreenModel::Rows, 1, ScreenModel::Columns}));
 }
 
 TEST(ScreenModel, ControlCharactersAreShownAsOneCellEach) {

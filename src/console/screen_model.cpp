@@ -82,10 +82,14 @@ void ScreenModel::AdvanceRow() {
   }
 }
 
-RowRange ScreenModel::RowsChangedSince(std::uint64_t since) const {
+ScreenArea ScreenModel::ChangedSince(std::uint64_t since) const {
   if (since >= revision_) return {};
-  if (changed_row_ != 0 && since >= changed_row_since_) return {changed_row_, changed_row_};
-  return {1, Rows};
+  if (since + 1 == revision_ && last_changed_cell_revision_ == revision_) {
+    const ScreenPosition cell = last_changed_cell_;
+    return {cell.row, cell.row, cell.column, cell.column};
+  }
+  if (changed_row_ != 0 && since >= changed_row_since_) return {changed_row_, changed_row_, 1, Columns};
+  return {1, Rows, 1, Columns};
 }
 
 // The cell under the cursor, about to be changed.
@@ -95,6 +99,8 @@ char& ScreenModel::CellAtCursor() {
     changed_row_since_ = revision_;
   }
   ++revision_;
+  last_changed_cell_ = cursor_;
+  last_changed_cell_revision_ = revision_;
   return cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)];
 }
 

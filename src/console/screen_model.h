@@ -15,10 +15,13 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
-// Rows `first` to `last` of the screen; empty when `first` > `last`.
-struct RowRange {
-  int first = 1;
-  int last = 0;
+// Rows `first_row` to `last_row`, columns `first_column` to `last_column`
+// of the screen; empty when `first_row` > `last_row`.
+struct ScreenArea {
+  int first_row = 1;
+  int last_row = 0;
+  int first_column = 1;
+  int last_column = 0;
 };
 
 // The 80×25 text screen: the cells, the cursor and its visibility. Text is
@@ -59,11 +62,12 @@ class ScreenModel {
   bool cursor_visible() const { return cursor_visible_; }
   // Changes whenever a cell changes (a write, an erase, a clear or a scroll).
   std::uint64_t revision() const { return revision_; }
-  // The rows whose cells may have changed since the model was at revision
+  // The cells that may have changed since the model was at revision
   // `since`, so that a renderer compares only those: none while it is at
-  // `since` still, one row while every change since has been in that row
-  // (as while a line is typed), else every row.
-  RowRange RowsChangedSince(std::uint64_t since) const;
+  // `since` still, the one cell written last when that is the only change
+  // since (as when a character is typed), one row while every change since
+  // has been in that row, else the whole screen.
+  ScreenArea ChangedSince(std::uint64_t since) const;
   // Counters that let a renderer replay clears and scrolls cheaply.
   std::uint64_t clear_count() const { return clear_count_; }
   std::uint64_t scroll_count() const { return scroll_count_; }
@@ -83,6 +87,9 @@ class ScreenModel {
   // in; 0 after a change to every row.
   int changed_row_ = 0;
   std::uint64_t changed_row_since_ = 0;
+  // The cell changed last, and the revision that change made.
+  ScreenPosition last_changed_cell_;
+  std::uint64_t last_changed_cell_revision_ = 0;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
 };

@@ -156,18 +156,20 @@ void TerminalRenderer::AppendScrolls(std::uint64_t count, std::string& out) {
 }
 
 void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string& out) {
-  // Most frames change one cell: comparing only the rows changed since the
+  // Most frames change one cell: comparing only the cells changed since the
   // last frame keeps a frame cheap at one character every 300 µs.
-  const RowRange rows =
-      compared_revision_ ? screen.RowsChangedSince(*compared_revision_) : RowRange{1, ScreenModel::Rows};
+  const ScreenArea area = compared_revision_ ? screen.ChangedSince(*compared_revision_)
+                                             : ScreenArea{1, ScreenModel::Rows, 1, ScreenModel::Columns};
   compared_revision_ = screen.revision();
-  const int last_row = std::min(rows.last, VisibleRows());
-  const int columns = VisibleColumns();
-  for (int row = rows.first; row <= last_row; ++row) {
+  const int last_row = std::min(area.last_row, VisibleRows());
+  const int last_column = std::min(area.last_column, VisibleColumns());
+  if (area.first_column > last_column) return;
+  for (int row = area.first_row; row <= last_row; ++row) {
     const Row& shown_row = shown_[Index(row)];
     const auto& wanted_row = screen.RowCells(row);
-    const auto wanted_end = wanted_row.begin() + columns;
-    auto wanted = std::mismatch(wanted_row.begin(), wanted_end, shown_row.begin()).first;
+    const auto wanted_begin = wanted_row.begin() + Index(area.first_column);
+    const auto wanted_end = wanted_row.begin() + last_column;
+    auto wanted = std::mismatch(wanted_begin, wanted_end, shown_row.begin() + Index(area.first_column)).first;
     while (wanted != wanted_end) {
       const int column = static_cast<int>(wanted - wanted_row.begin()) + 1;
       AppendCursorMove({row, column}, out);
