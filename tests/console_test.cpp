@@ -208,6 +208,19 @@ TEST_F(ConsoleTest, KeysArrivingDuringADelayAreTakenInWithTheirArrivalTimes) {
   EXPECT_EQ(console_.PollKey(), "R");
 }
 
+// A wait that watched the keyboard to its deadline has read all it sent:
+// the look right after it asks nothing, and a key that comes later is read
+// by the next wait and taken at the look after that.
+TEST_F(ConsoleTest, AKeyAfterADelaysDeadlineIsTakenAtTheLookAfterTheNextDelay) {
+  console_.WaitFor(10ms);
+  platform_.TypeAfter(10ms, "a");
+  EXPECT_EQ(console_.PollKey(), "");
+  console_.WaitFor(10ms);
+  EXPECT_EQ(console_.PollKey(), "a");
+  EXPECT_EQ(console_.PollKey(), "");
+  EXPECT_EQ(platform_.Elapsed(), 20ms);
+}
+
 TEST(ConsolePlainText, WritesEachOperationsTextAndNoEscapeSequence) {
   testing::ScriptedConsole scripted(OutputKind::PlainText);
   scripted.platform.Type("12\x7f" "3\r");

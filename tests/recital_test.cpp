@@ -139,14 +139,17 @@ TEST_F(RecitalTest, TheSpaceBarStopsTheOpeningLineAndEscIsDroppedThere) {
 
 TEST_F(RecitalTest, EscDuringThePoemStopsTheLineAndEndsIt) {
   scripted_.platform.Type("x");  // dropped
-  TypeAfterLinePause(2, "   " + Esc);  // three spaces dropped, then the stop
+  // Typed as the pause ends, after the pause's wait has read the keyboard:
+  // read by the wait after the line's first character, then three spaces
+  // dropped at the next three characters, and the stop at the fifth.
+  TypeAfterLinePause(2, "   " + Esc);
   Recite();
   const auto rows = Rows();
   EXPECT_EQ(rows[0], std::string(OpeningLine));
   EXPECT_EQ(rows[1], "");
   const std::string& transcript = scripted_.transcript();
   ASSERT_EQ(transcript.back(), '\n');
-  EXPECT_EQ(transcript.size() - 1 - (transcript.rfind('\n', transcript.size() - 2) + 1), 4U);
+  EXPECT_EQ(transcript.size() - 1 - (transcript.rfind('\n', transcript.size() - 2) + 1), 5U);
   EXPECT_EQ(scripted_.screen().cursor().column, 1);
   EXPECT_EQ(scripted_.screen().cursor().row, static_cast<int>(rows.size()) + 1);
 }

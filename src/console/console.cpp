@@ -94,7 +94,10 @@ void Console::WaitFor(Duration duration) {
     Wake wake = platform_.Wait(deadline);
     const TimePoint arrived_at = wake.arrived_at;
     const Wake::Cause cause = ActOn(std::move(wake));
-    if (cause == Wake::Cause::Deadline) break;
+    if (cause == Wake::Cause::Deadline) {
+      keyboard_read_to_deadline_ = true;
+      break;
+    }
     // Keys that arrive during a wait are decoded as they come, so that the
     // queue stays bounded however many arrive; they act at the next poll.
     if (cause == Wake::Cause::Keys) {
@@ -181,13 +184,17 @@ void Console::RunBreakSequence() {
 // Takes the keyboard's bytes into the key queue: the bytes kept undecoded
 // first, then whatever the keyboard has waiting, until a key waits or, for
 // AllBytes, until the keyboard has nothing more (at most MaxBytesPerIntake
-// bytes).
+// bytes). Right after a wait that watched the keyboard to its deadline it
+// asks the keyboard nothing: that wait read every byte that came, and one
+// that comes after it is read by the next wait the moment it arrives, to
+// act at the look after that, one character later at most.
 void Console::TakeIn(KeyIntake::Extent extent) {
+  const bool read_already = std::exchange(keyboard_read_to_deadline_, false);
   std::size_t bytes_read = 0;
   for (;;) {
     keys_.Decode(extent);
     if (extent == KeyIntake::Extent::UntilAKeyWaits && keys_.any_key_waiting()) return;
-    if (input_ended_ || bytes_read >= MaxBytesPerIntake) break;
+    if (read_already || input_ended_ || bytes_read >= MaxBytesPerIntake) break;
     Wake wake = platform_.Wait(AlreadyPast);
     bytes_read += wake.bytes.size();
     if (ActOn(std::move(wake)) == Wake::Cause::Deadline) break;

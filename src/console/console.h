@@ -65,7 +65,8 @@ class Console final : public RandomUnitSource {
   // it is a number. Ctrl+C runs the break sequence and ends the program.
   float ReadNumber();
   // Returns the next waiting key, or "" when none is waiting; never echoes.
-  // Takes in everything the keyboard has sent first; when that is more
+  // Takes in everything the keyboard has sent first (which, right after
+  // WaitFor, that wait has read already); when that is more
   // than KeyIntake::MaxWaitingKeys keys, the oldest give way, so that a key
   // is returned within that many polls of its arrival.
   KeyText PollKey();
@@ -118,6 +119,9 @@ class Console final : public RandomUnitSource {
   KeyIntake keys_;
   DelaySchedule delay_schedule_;
   bool input_ended_ = false;
+  // True from the end of a wait that watched the keyboard to its deadline
+  // until the next look at the keyboard, which then has nothing to read.
+  bool keyboard_read_to_deadline_ = false;
 };
 
 }  // namespace grolk
