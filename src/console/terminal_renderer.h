@@ -72,7 +72,7 @@ class TerminalRenderer {
   // part of it is ever compared or drawn.
   std::array<Row, ScreenModel::Rows> shown_{};
   // The model's revision that shown_ was last brought up to, so that only
-  // the rows changed since are compared; none after Invalidate.
+  // the cells changed since are compared; none after Invalidate.
   std::optional<std::uint64_t> compared_revision_;
   // Where the terminal's cursor is; empty when unknown, as after a write
   // into the terminal's last column (terminals differ in where it goes).
