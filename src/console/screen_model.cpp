@@ -84,12 +84,13 @@ void ScreenModel::AdvanceRow() {
 
 ScreenArea ScreenModel::ChangedSince(std::uint64_t since) const {
   if (since >= revision_) return {};
-  if (since + 1 == revision_ && last_changed_cell_revision_ == revision_) {
+  if (changed_row_ == 0) return WholeScreen;
+  if (since + 1 == revision_) {
     const ScreenPosition cell = last_changed_cell_;
     return {cell.row, cell.row, cell.column, cell.column};
   }
-  if (changed_row_ != 0 && since >= changed_row_since_) return {changed_row_, changed_row_, 1, Columns};
-  return {1, Rows, 1, Columns};
+  if (since >= changed_row_since_) return {changed_row_, changed_row_, 1, Columns};
+  return WholeScreen;
 }
 
 // The cell under the cursor, about to be changed.
@@ -100,7 +101,6 @@ char& ScreenModel::CellAtCursor() {
   }
   ++revision_;
   last_changed_cell_ = cursor_;
-  last_changed_cell_revision_ = revision_;
   return cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.column - 1)];
 }
 

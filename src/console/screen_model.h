@@ -31,6 +31,7 @@ class ScreenModel {
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
   static constexpr int TextRows = 24;
+  static constexpr ScreenArea WholeScreen{1, Rows, 1, Columns};
 
   ScreenModel();
 
@@ -84,12 +85,12 @@ class ScreenModel {
   bool cursor_visible_ = false;
   std::uint64_t revision_ = 0;
   // The row that every change since revision changed_row_since_ has been
-  // in; 0 after a change to every row.
+  // in; 0 after a change to every row, so that it is not 0 exactly while
+  // the latest change was to one cell.
   int changed_row_ = 0;
   std::uint64_t changed_row_since_ = 0;
-  // The cell changed last, and the revision that change made.
+  // The cell changed last.
   ScreenPosition last_changed_cell_;
-  std::uint64_t last_changed_cell_revision_ = 0;
   std::uint64_t clear_count_ = 0;
   std::uint64_t scroll_count_ = 0;
 };

@@ -158,8 +158,7 @@ void TerminalRenderer::AppendScrolls(std::uint64_t count, std::string& out) {
 void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string& out) {
   // Most frames change one cell: comparing only the cells changed since the
   // last frame keeps a frame cheap at one character every 300 µs.
-  const ScreenArea area = compared_revision_ ? screen.ChangedSince(*compared_revision_)
-                                             : ScreenArea{1, ScreenModel::Rows, 1, ScreenModel::Columns};
+  const ScreenArea area = compared_revision_ ? screen.ChangedSince(*compared_revision_) : ScreenModel::WholeScreen;
   compared_revision_ = screen.revision();
   const int last_row = std::min(area.last_row, VisibleRows());
   const int last_column = std::min(area.last_column, VisibleColumns());
