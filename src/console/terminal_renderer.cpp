@@ -166,14 +166,16 @@ void TerminalRenderer::AppendChangedCells(const ScreenModel& screen, std::string
   for (int row = area.first_row; row <= last_row; ++row) {
     const Row& shown_row = shown_[Index(row)];
     const auto& wanted_row = screen.RowCells(row);
-    const auto wanted_begin = wanted_row.begin() + Index(area.first_column);
     const auto wanted_end = wanted_row.begin() + last_column;
-    auto wanted = std::mismatch(wanted_begin, wanted_end, shown_row.begin() + Index(area.first_column)).first;
-    while (wanted != wanted_end) {
+    // The first cell from `from` on that the terminal does not show yet.
+    const auto next_difference = [&](auto from) {
+      return std::mismatch(from, wanted_end, shown_row.begin() + (from - wanted_row.begin())).first;
+    };
+    for (auto wanted = next_difference(wanted_row.begin() + Index(area.first_column)); wanted != wanted_end;
+         wanted = next_difference(wanted + 1)) {
       const int column = static_cast<int>(wanted - wanted_row.begin()) + 1;
       AppendCursorMove({row, column}, out);
       AppendCell({row, column}, *wanted, out);
-      wanted = std::mismatch(wanted + 1, wanted_end, shown_row.begin() + column).first;
     }
   }
 }
