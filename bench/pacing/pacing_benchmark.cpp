@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pacing/benchmark_options.h"
-#include "pacing/floor_typist.h"
 #include "pacing/machine_report.h"
 #include "pacing/pacing_table.h"
 #include "pacing/pacing_targets.h"
@@ -52,10 +51,6 @@ int RunBenchmark(const Options& options) {
 }  // namespace grolk::bench
 
 int main(int argc, char** argv) {
-  if (argc == 4 && argv[1] == grolk::bench::FloorTypistOption) {
-    return grolk::bench::RunFloorTypist(std::chrono::microseconds(std::stoll(argv[2])),
-                                        std::chrono::microseconds(std::stoll(argv[3])));
-  }
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << grolk::bench::Usage;
     return 0;

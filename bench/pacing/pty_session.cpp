@@ -211,6 +211,10 @@ void PtySession::Send(std::string_view bytes) {
   if (!WriteAll(master_fd_, bytes.data(), bytes.size())) ThrowSystemError("write to the terminal");
 }
 
+void PtySession::Interrupt() {
+  if (kill(pid_, SIGINT) != 0) ThrowSystemError("kill");
+}
+
 Duration PtySession::CpuTime() const {
   // schedstat holds the time on the CPU in nanoseconds, where the kernel has it.
   std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");

@@ -27,7 +27,7 @@ constexpr std::string_view WarningMarker = "(Press ESC to stop the torture!)";
 constexpr std::string_view FarewellStart = "I hope you survived the Grolk Poetry!";
 constexpr std::string_view FarewellEnd = "Select (R) to Restart or any other key to end...";
 constexpr std::string_view EscapeKey = "\x1b";
-constexpr std::string_view InterruptKey = "\x03";
+constexpr std::string_view CtrlC = "\x03";
 constexpr std::string_view EndKey = "x";
 
 // How long each speed's recital runs by default, within a range of counts.
@@ -73,11 +73,26 @@ CpuSample SampleCpu(const PtySession& session) {
   return {Clock::now(), session.CpuTime()};
 }
 
+// How a typist is stopped: grolk by ESC, pv by Ctrl+C through its cooked
+// terminal, the floor typist, whose raw terminal takes Ctrl+C as a byte, by
+// SIGINT.
+enum class StopBy { Escape, ControlC, Interrupt };
+
+void Stop(PtySession& session, StopBy stop) {
+  switch (stop) {
+    case StopBy::Escape:
+      return session.Send(EscapeKey);
+    case StopBy::ControlC:
+      return session.Send(CtrlC);
+    case StopBy::Interrupt:
+      return session.Interrupt();
+  }
+}
+
 // Reads until `characters` have been typed from the record's first character
-// on, reading the CPU time at the first and at the last, then types the stop
-// key.
+// on, reading the CPU time at the first and at the last, then stops the typist.
 void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters,
-                  Duration longest_interval, std::string_view stop_key) {
+                  Duration longest_interval, StopBy stop) {
   const std::string& text = record.transcript.text();
   const auto first = record.first_character;
   ReadUntil(session, record.transcript, Clock::now() + AnswerTimeout, "the first character",
@@ -88,7 +103,7 @@ void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters
   ReadUntil(session, record.transcript, deadline, "the last character",
             [&] { return text.size() >= first + characters; });
   record.cpu_at_stop = SampleCpu(session);
-  session.Send(stop_key);
+  Stop(session, stop);
   record.stop_time = Clock::now();
 }
 
@@ -121,7 +136,7 @@ GrolkRun RunGrolk(const Options& options, const Speed& speed, std::size_t charac
             [&] { return Contains(text, WarningMarker); });
   const std::size_t first = text.find(WarningMarker) + WarningMarker.size();
   run.record.first_character = first;
-  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), EscapeKey);
+  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), StopBy::Escape);
   ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the farewell",
             [&] { return Contains(text, FarewellEnd, first); });
   run.record.answer_time = transcript.last_read_time();
@@ -160,28 +175,28 @@ std::string TypedText(const RunRecord& record, std::size_t length) {
   return input;
 }
 
-// One run of a typist that is stopped by Ctrl+C (pv, the floor typist).
+// One run of a typist that is interrupted (pv, the floor typist).
 struct InterruptedRun {
   RunRecord record;
   ExitReport exit;
 };
 
 // Runs `command` typing `input` until `characters` have come, then stops it
-// with Ctrl+C through the terminal.
+// as `stop` says.
 InterruptedRun RunUntilInterrupted(std::vector<std::string> command, const std::string& input,
-                                   std::size_t characters, Duration longest_interval) {
+                                   std::size_t characters, Duration longest_interval, StopBy stop) {
   PtySession session({std::move(command), input, Echo::Off});
   InterruptedRun run;
-  RecordTyping(session, run.record, characters, longest_interval, InterruptKey);
+  RecordTyping(session, run.record, characters, longest_interval, stop);
   run.record.answer_time = ReadToEnd(session, run.record.transcript, Clock::now() + AnswerTimeout);
   run.record.end_character = run.record.transcript.characters().size();
   run.exit = session.Wait(Clock::now() + AnswerTimeout);
   return run;
 }
 
-// The floor typist: this benchmark run again in its typist mode.
+// The floor typist, built beside this benchmark.
 std::vector<std::string> FloorTypistCommand(const Speed& speed) {
-  return {"/proc/self/exe", std::string(FloorTypistOption), std::to_string(speed.CharDelay().count()),
+  return {GROLK_FLOOR_TYPIST_PATH, std::to_string(speed.CharDelay().count()),
           std::to_string(speed.LinePause().count())};
 }
 
@@ -198,7 +213,7 @@ Row MeasurePv(const Speed& speed, const std::string& input, std::size_t characte
   const long rate = PvRate(speed);
   std::cerr << " pv -qL " << rate;
   const InterruptedRun pv =
-      RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate));
+      RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate), StopBy::ControlC);
   const NominalPacing pv_pacing{ByteTime(rate), ByteTime(rate), Duration::zero(), 0};
   startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
   return {speed, Subject::Pv, "pv -qL " + std::to_string(rate), ByteTime(rate),
@@ -224,12 +239,12 @@ void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& 
     grolk_runs.push_back(std::move(grolk.record));
     std::cerr << ", floor;";
     floor_runs.push_back(RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
-                                             speed.CharDelay() + speed.LinePause())
+                                             speed.CharDelay() + speed.LinePause(), StopBy::Interrupt)
                              .record);
   }
   std::vector<Row> speed_rows = {
       {speed, Subject::Grolk, options.label, speed.CharDelay(), ComputeFigures(grolk_runs, grolk_pacing),
-       CompareCpu(grolk_runs, floor_runs), {}},
+       CompareWithFloor(grolk_runs, floor_runs, grolk_pacing), {}},
       {speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor_runs, grolk_pacing), {}, {}}};
   if (options.pv == PvColumn::Measured) speed_rows.push_back(MeasurePv(speed, input, characters, startup));
   rows.insert(rows.end(), speed_rows.begin(), speed_rows.end());
