@@ -161,7 +161,7 @@ class ReproducibleBuildTest(InstalledTreeTestCase):
         settings = cache_entries(BUILD)
         build = os.path.join(self.root, "build")
         subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-G", settings["CMAKE_GENERATOR"],
-                        "-DGROLK_BUILD_TESTS=OFF", "-DGROLK_BUILD_BENCHMARKS=OFF",
+                        "-DBUILD_TESTING=OFF",
                         *(f"-D{name}={settings[name]}" for name in BUILD_SETTINGS
                           if name in settings)],
                        check=True, capture_output=True, timeout=120)
