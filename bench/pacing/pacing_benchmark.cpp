@@ -13,6 +13,7 @@
 #include "pacing/machine_report.h"
 #include "pacing/pacing_table.h"
 #include "pacing/pacing_targets.h"
+#include "pacing/pty_session.h"
 #include "pacing/speed_measurement.h"
 
 namespace grolk::bench {
@@ -24,7 +25,7 @@ namespace {
 int RunBenchmark(const Options& options) {
   PrintMachine(options.speeds);
   Options effective = options;
-  if (effective.pv == PvColumn::Measured && !PvInstalled()) {
+  if (effective.pv == PvColumn::Measured && !OnPath("pv")) {
     std::cout << "pv is not installed, so its rows are left out; install Debian's pv to compare"
                  " (sudo apt-get install pv).\n\n";
     effective.pv = PvColumn::Skipped;

@@ -240,4 +240,13 @@ ExitReport PtySession::Wait(TimePoint deadline) {
   return report;
 }
 
+bool OnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (access((folder + "/" + std::string(name)).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace grolk::bench

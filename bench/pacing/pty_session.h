@@ -82,4 +82,7 @@ class PtySession {
   std::optional<TimePoint> closed_time_;
 };
 
+// Whether a program named `name` is on the PATH.
+bool OnPath(std::string_view name);
+
 }  // namespace grolk::bench

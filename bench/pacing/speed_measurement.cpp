@@ -1,19 +1,15 @@
 // Measuring one speed: the program, the floor typist and pv on pseudo-terminals.
 #include "pacing/speed_measurement.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "pacing/pty_session.h"
+#include "pacing/session_reading.h"
 #include "pacing/transcript.h"
 
 namespace grolk::bench {
@@ -22,13 +18,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::string_view PromptMarker = "CPU)? ";
-constexpr std::string_view WarningMarker = "(Press ESC to stop the torture!)";
-constexpr std::string_view FarewellStart = "I hope you survived the Grolk Poetry!";
-constexpr std::string_view FarewellEnd = "Select (R) to Restart or any other key to end...";
-constexpr std::string_view EscapeKey = "\x1b";
 constexpr std::string_view CtrlC = "\x03";
-constexpr std::string_view EndKey = "x";
 
 // How long each speed's recital runs by default, within a range of counts.
 constexpr Duration DefaultRecitalLength = seconds(4);
@@ -40,33 +30,6 @@ constexpr std::size_t InputMargin = 500;
 
 constexpr Duration StartupTimeout = seconds(10);
 constexpr Duration AnswerTimeout = seconds(10);
-
-// Whether `part` occurs in `text` at or after `from`.
-bool Contains(std::string_view text, std::string_view part, std::size_t from = 0) {
-  return text.find(part, from) != std::string_view::npos;
-}
-
-// Reads output into the transcript until `done` holds; throws when the
-// deadline passes or the program's terminal closes first.
-template <typename Condition>
-void ReadUntil(PtySession& session, Transcript& transcript, TimePoint deadline,
-               std::string_view waiting_for, Condition done) {
-  while (!done()) {
-    const auto chunk = session.Read(deadline);
-    if (!chunk) {
-      throw std::runtime_error((session.closed() ? "the program ended before " : "timed out waiting for ") +
-                               std::string(waiting_for));
-    }
-    transcript.Feed(*chunk);
-  }
-}
-
-// Reads output until the program's terminal closes; returns when it closed.
-TimePoint ReadToEnd(PtySession& session, Transcript& transcript, TimePoint deadline) {
-  while (const auto chunk = session.Read(deadline)) transcript.Feed(*chunk);
-  if (!session.closed()) throw std::runtime_error("timed out waiting for the program to end");
-  return *session.closed_time();
-}
 
 // The program's CPU time now.
 CpuSample SampleCpu(const PtySession& session) {
@@ -105,14 +68,6 @@ void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters
   record.cpu_at_stop = SampleCpu(session);
   Stop(session, stop);
   record.stop_time = Clock::now();
-}
-
-// Passes the report on; throws unless the program ended with status 0.
-ExitReport EndedNormally(ExitReport report, std::string_view program) {
-  if (!WIFEXITED(report.wait_status) || WEXITSTATUS(report.wait_status) != 0) {
-    throw std::runtime_error(std::string(program) + " did not end with status 0");
-  }
-  return report;
 }
 
 // One pass of grolk, with what is reported once for all speeds.
@@ -249,16 +204,6 @@ void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& 
   if (options.pv == PvColumn::Measured) speed_rows.push_back(MeasurePv(speed, input, characters, startup));
   rows.insert(rows.end(), speed_rows.begin(), speed_rows.end());
   std::cerr << '\n';
-}
-
-bool PvInstalled() {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (access((folder + "/pv").c_str(), X_OK) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace grolk::bench
