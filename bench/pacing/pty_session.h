@@ -61,6 +61,8 @@ class PtySession {
   std::optional<TimePoint> closed_time() const { return closed_time_; }
   // Types bytes into the terminal.
   void Send(std::string_view bytes);
+  // Sends the program SIGINT.
+  void Interrupt();
   // The CPU time (user and system) the program has used so far.
   Duration CpuTime() const;
   // Waits for the program to end, kills it if it has not by `deadline`,
@@ -79,5 +81,8 @@ class PtySession {
   TimePoint exec_time_;
   std::optional<TimePoint> closed_time_;
 };
+
+// Whether a program named `name` is on the PATH.
+bool OnPath(std::string_view name);
 
 }  // namespace grolk::bench

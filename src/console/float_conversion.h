@@ -1,5 +1,7 @@
-// Float conversions every C++ library the program is built with provides:
-// a bit copy between types of one size, and the nearest float to a text.
+// Float conversions that come out the same with every C++ library the
+// program is built with: a bit copy between types of one size, and the
+// nearest float to a text, computed here rather than by the library, whose
+// text conversions differ between systems (in locales, and in rounding).
 #pragma once
 
 #include <cstring>

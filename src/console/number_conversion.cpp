@@ -228,7 +228,7 @@ void AppendKeptDigits(std::string& text, std::string_view significant) {
 }
 
 // Rounds the decimal number once to the nearest float, by handing the
-// correctly rounding library conversion a normal form "-0.<digits>e<scale>"
+// correctly rounding float conversion a normal form "-0.<digits>e<scale>"
 // whose scale is already known to be within reach of single precision.
 NumberConversion NearestFloat(const DecimalParts& parts) {
   const std::string digits = std::string(parts.integer_digits) + std::string(parts.fraction_digits);

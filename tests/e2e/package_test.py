@@ -145,6 +145,8 @@ class PackageTest(InstalledTreeTestCase):
     def test_lintian_finds_nothing(self):
         """Not an error, a warning, a pedantic note nor an informational tag
         (the hardening tags and binary-has-unneeded-section among them)."""
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed")
         result = subprocess.run(["lintian", "--pedantic", "-I", "-E", self.package],
                                 capture_output=True, text=True, timeout=300)
         tags = [line for line in result.stdout.splitlines() if line[:3] in
@@ -161,7 +163,7 @@ class ReproducibleBuildTest(InstalledTreeTestCase):
         settings = cache_entries(BUILD)
         build = os.path.join(self.root, "build")
         subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-G", settings["CMAKE_GENERATOR"],
-                        "-DGROLK_BUILD_TESTS=OFF", "-DGROLK_BUILD_BENCHMARKS=OFF",
+                        "-DBUILD_TESTING=OFF",
                         *(f"-D{name}={settings[name]}" for name in BUILD_SETTINGS
                           if name in settings)],
                        check=True, capture_output=True, timeout=120)
@@ -200,6 +202,8 @@ class RpmPackageTest(unittest.TestCase):
     def setUp(self):
         if not (BUILD and VERSION and PACKAGES):
             self.skipTest("GROLK_BUILD_DIR, GROLK_VERSION or GROLK_PACKAGE_DIR is not set")
+        if not shutil.which("rpmbuild"):
+            self.skipTest("rpmbuild is not installed")
         self.package = find_package(PACKAGES, f"grolk-{VERSION}-*.rpm")
 
     def query(self, *options):
