@@ -278,22 +278,26 @@ function assertLinesPaced(lines, msPerCharacter, tolerance, t) {
   }
 }
 
-// The lines typed a character at a time: for each, its number of
-// characters and the time from its first character to the line end that
-// follows its last character's delay.
+// The lines typed a character at a time (begun by a write of one
+// character, and written in more than one; a write may end one line and
+// begin the next): for each, its number of characters and the time from
+// its first character's write to the write of the line end that follows
+// its last character's delay.
 function typedLines(writes) {
   const lines = [];
   let line = null;
   for (const {at, text} of writes) {
-    const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '');
-    if (printable.includes('\n')) {
-      if (line?.typed) lines.push({characters: line.characters, durationMs: at - line.startedAt});
-      line = null;
-    } else if (printable.length > 0) {
-      line = line || {characters: 0, startedAt: at, typed: true};
-      line.characters += printable.length;
-      line.typed &&= printable.length === 1;
-    }
+    const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '').replace(/\r/g, '');
+    printable.split('\n').forEach((segment, index) => {
+      if (index > 0) {
+        if (line?.typed && line.writes > 1) lines.push({characters: line.characters, durationMs: at - line.startedAt});
+        line = null;
+      }
+      if (segment === '') return;
+      line = line || {characters: 0, startedAt: at, writes: 0, typed: segment.length === 1};
+      line.characters += segment.length;
+      line.writes += 1;
+    });
   }
   return lines;
 }
@@ -541,6 +545,20 @@ test("the browser keeps its keys, Tab leaves the screen, and focus lost shows an
   await waitForRows(page, (rows) => rows[4] !== '', 'the poem');
   await page.keyboard.press('Escape');
   await waitForFarewell(page);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at speed 1 the poem is the same, its characters written in batches, one a frame at most',
+     {timeout: 60000}, async (t) => {
+  const page = await openPage('?speed=1&seed=45296.78');
+  await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
+  const writes = await page.evaluate(() => window.grolkWrites);
+  const characters = writes.reduce((sum, {text}) => sum + text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '').length, 0);
+  const spanMs = writes.at(-1).at - writes[0].at;
+  t.diagnostic(`${characters} characters in ${writes.length} writes over ${spanMs.toFixed(0)} ms`);
+  assert.ok(characters / writes.length >= 10, `${writes.length} writes for ${characters} characters`);
+  assert.ok(writes.length <= spanMs / 16 + 10, `${writes.length} writes in ${spanMs} ms`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
