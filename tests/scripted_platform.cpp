@@ -7,8 +7,8 @@
 
 namespace grolk::testing {
 
-void ScriptedPlatform::ResumeAfter(Duration after) {
-  Schedule({start_ + after, Wake::Cause::Resumed, {}});
+void ScriptedPlatform::ResumeAfter(Duration after, Wake::Cause cause) {
+  Schedule({start_ + after, cause, {}});
 }
 
 void ScriptedPlatform::TypeAt(TimePoint at, std::string bytes) {
@@ -60,9 +60,9 @@ Wake ScriptedPlatform::Wait(std::optional<TimePoint> deadline) {
 Wake ScriptedPlatform::TakeArrival() {
   Arrival arrival = std::move(arrivals_.front());
   arrivals_.pop_front();
-  if (arrival.cause == Wake::Cause::Resumed) {
+  if (arrival.cause != Wake::Cause::Keys) {
     terminal_.Feed("\x1b[2J\x1b[r");
-    return {Wake::Cause::Resumed, {}, now_};
+    return {arrival.cause, {}, now_};
   }
   while (!arrivals_.empty() && arrivals_.front().at <= now_ && arrivals_.front().cause == Wake::Cause::Keys) {
     arrival.bytes += arrivals_.front().bytes;

@@ -19,15 +19,19 @@ namespace grolk::testing {
 // the program run instantly.
 class ScriptedPlatform final : public Platform {
  public:
-  explicit ScriptedPlatform(OutputKind kind = OutputKind::Screen) : kind_(kind) {}
+  explicit ScriptedPlatform(OutputKind kind = OutputKind::Screen,
+                            KeyboardKind keyboard = KeyboardKind::PlainBytes)
+      : kind_(kind), keyboard_kind_(keyboard) {}
 
   // Queues bytes that are already waiting when the program looks.
   void Type(std::string bytes) { TypeAt(start_, std::move(bytes)); }
   // Queues bytes that arrive `after` the start of the run.
   void TypeAfter(Duration after, std::string bytes) { TypeAt(start_ + after, std::move(bytes)); }
-  // Continues the program `after` the start of the run, as after a stop:
-  // meanwhile the terminal lost what it showed (a shell cleared it).
-  void ResumeAfter(Duration after);
+  // Continues the program `after` the start of the run, as after a stop
+  // that handed the terminal back (ResumedAfterHandBack) or one that could
+  // not (Resumed): meanwhile the terminal lost what it showed (a shell
+  // cleared it).
+  void ResumeAfter(Duration after, Wake::Cause cause = Wake::Cause::ResumedAfterHandBack);
   // Makes the keyboard end once every scripted byte has been read.
   void EndInputAfterScript() { end_after_script_ = true; }
   void SetTimeOfDay(TimeOfDay time) { time_of_day_ = time; }
@@ -50,14 +54,20 @@ class ScriptedPlatform final : public Platform {
   const VtScreen& terminal() const { return terminal_; }
   // Everything written as plain text, for plain-text output.
   const std::string& plain_text() const { return plain_text_; }
-  // The bytes that would hand the screen back now.
+  // The bytes that would hand the terminal back now, whole and the
+  // keyboard's part.
   const std::string& hand_back() const { return hand_back_; }
+  const std::string& keyboard_hand_back() const { return keyboard_hand_back_; }
   int bells() const { return bells_; }
 
   OutputKind output_kind() const override { return kind_; }
+  KeyboardKind keyboard_kind() const override { return keyboard_kind_; }
   TerminalSize Size() override { return {}; }
   void Write(std::string_view bytes) override;
-  void SetHandBack(std::string_view bytes) override { hand_back_ = bytes; }
+  void SetHandBack(HandBackBytes bytes) override {
+    hand_back_ = bytes.whole;
+    keyboard_hand_back_ = bytes.keyboard;
+  }
   void Bell() override;
   Wake Wait(std::optional<TimePoint> deadline) override;
   TimePoint Now() override { return now_; }
@@ -77,6 +87,7 @@ class ScriptedPlatform final : public Platform {
   Wake ReachDeadline(TimePoint deadline);
 
   OutputKind kind_;
+  KeyboardKind keyboard_kind_;
   TimePoint start_ = TimePoint{} + std::chrono::hours(1);
   TimePoint now_ = start_;
   std::deque<Arrival> arrivals_;
@@ -89,6 +100,7 @@ class ScriptedPlatform final : public Platform {
   std::string plain_text_;
   bool written_ = false;
   std::string hand_back_;
+  std::string keyboard_hand_back_;
   int bells_ = 0;
   long calls_ = 0;
   long call_limit_ = 10'000'000;

@@ -33,9 +33,10 @@ const std::string_view Usage =
     "usage: grolk_pacing_benchmark [--speeds 1,35,100,600] [--chars N>=30] [--rounds N] [--no-pv]\n"
     "                              [--program PATH [--label NAME]]\n"
     "Runs grolk (or the program at PATH, its rows named NAME) on a pseudo-terminal at each\n"
-    "reading speed, in turn with a floor typist on the same text and pacing, N rounds (5),\n"
+    "reading speed, in turn with a floor typist on the same text and pacing, N rounds (30),\n"
     "and pv -qL once at the matching rate; prints the pacing figures as a table and checks\n"
-    "the program's rows against the targets, judging CPU by the median of the rounds.\n"
+    "the program's rows against the targets, judging those against the floor by the\n"
+    "bootstrap 95 % interval of the rounds' median (at least 30 rounds decide).\n"
     "Exits 1 when a speed could not be measured.\n";
 
 Options ParseOptions(int argc, char** argv, std::string default_program) {

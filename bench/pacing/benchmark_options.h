@@ -28,10 +28,9 @@ struct Speed {
 // Whether the pv column is measured.
 enum class PvColumn { Measured, Skipped };
 
-// Rounds of grolk and the floor typist at each speed: on a shared machine
-// the median of five CPU shares is steady to a few per cent, that of three
-// is not.
-inline constexpr int DefaultRounds = 5;
+// Rounds of grolk and the floor typist at each speed: the fewest whose
+// median's interval may decide a target against the floor.
+inline constexpr int DefaultRounds = 30;
 
 // What to measure and how, from the command line.
 struct Options {
@@ -45,9 +44,6 @@ struct Options {
   // Runs of the program and of the floor typist, in turn, at each speed.
   int rounds = DefaultRounds;
 };
-
-// The first argument that runs this benchmark as the floor typist.
-inline constexpr std::string_view FloorTypistOption = "--floor-typist";
 
 // What --help prints, and a bad command line after its complaint.
 extern const std::string_view Usage;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "pacing/benchmark_options.h"
-#include "pacing/floor_typist.h"
 #include "pacing/machine_report.h"
 #include "pacing/pacing_table.h"
 #include "pacing/pacing_targets.h"
+#include "pacing/pty_session.h"
 #include "pacing/speed_measurement.h"
 
 namespace grolk::bench {
@@ -25,7 +25,7 @@ namespace {
 int RunBenchmark(const Options& options) {
   PrintMachine(options.speeds);
   Options effective = options;
-  if (effective.pv == PvColumn::Measured && !PvInstalled()) {
+  if (effective.pv == PvColumn::Measured && !OnPath("pv")) {
     std::cout << "pv is not installed, so its rows are left out; install Debian's pv to compare"
                  " (sudo apt-get install pv).\n\n";
     effective.pv = PvColumn::Skipped;
@@ -52,10 +52,6 @@ int RunBenchmark(const Options& options) {
 }  // namespace grolk::bench
 
 int main(int argc, char** argv) {
-  if (argc == 4 && argv[1] == grolk::bench::FloorTypistOption) {
-    return grolk::bench::RunFloorTypist(std::chrono::microseconds(std::stoll(argv[2])),
-                                        std::chrono::microseconds(std::stoll(argv[3])));
-  }
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::cout << grolk::bench::Usage;
     return 0;

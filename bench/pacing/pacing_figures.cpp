@@ -150,11 +150,10 @@ void AddRunMedians(std::span<const RunRecord> runs, PacingFigures& figures) {
   figures.stop_to_answer = MedianDuration(stop_to_answer).value_or(Duration::zero());
 }
 
-// A run's CPU share over the floor's: unbounded when the floor's took none.
-double CpuRatio(const RunRecord& run, const RunRecord& floor_run) {
-  const double floor_percent = CpuPercent(floor_run);
-  if (floor_percent <= 0) return std::numeric_limits<double>::infinity();
-  return CpuPercent(run) / floor_percent;
+// A figure over the floor's: unbounded when the floor's is none.
+double Ratio(double figure, double floor_figure) {
+  if (floor_figure <= 0) return std::numeric_limits<double>::infinity();
+  return figure / floor_figure;
 }
 
 }  // namespace
@@ -175,15 +174,18 @@ PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacin
   return figures;
 }
 
-std::optional<CpuOverFloor> CompareCpu(std::span<const RunRecord> runs,
-                                       std::span<const RunRecord> floor_runs) {
-  std::vector<double> ratios;
+std::optional<AgainstFloor> CompareWithFloor(std::span<const RunRecord> runs,
+                                             std::span<const RunRecord> floor_runs,
+                                             const NominalPacing& pacing) {
+  std::vector<double> cpu_ratios;
+  std::vector<double> share_ratios;
   for (std::size_t round = 0; round < std::min(runs.size(), floor_runs.size()); ++round) {
-    ratios.push_back(CpuRatio(runs[round], floor_runs[round]));
+    cpu_ratios.push_back(Ratio(CpuPercent(runs[round]), CpuPercent(floor_runs[round])));
+    share_ratios.push_back(Ratio(ComputeFigures(runs.subspan(round, 1), pacing).share_on_time,
+                                 ComputeFigures(floor_runs.subspan(round, 1), pacing).share_on_time));
   }
-  if (ratios.empty()) return std::nullopt;
-  const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-  return CpuOverFloor{Median(ratios), *lowest, *highest};
+  if (cpu_ratios.empty()) return std::nullopt;
+  return AgainstFloor{BootstrapMedian(cpu_ratios), BootstrapMedian(share_ratios)};
 }
 
 }  // namespace grolk::bench

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "pacing/median_interval.h"
 #include "pacing/pty_session.h"
 #include "pacing/transcript.h"
 
@@ -73,14 +74,15 @@ struct PacingFigures {
   Duration stop_to_answer{};
 };
 
-// A program's CPU share over the floor typist's, taken round by round: each
+// A program's figures over the floor typist's, taken round by round: each
 // round runs both on the same text one after the other, so that both see
-// the machine equally busy. The median judges; the lowest and highest show
-// how far the rounds spread.
-struct CpuOverFloor {
-  double median = 0;
-  double lowest = 0;
-  double highest = 0;
+// the machine equally busy. The median of the rounds' ratios judges, by its
+// bootstrap interval.
+struct AgainstFloor {
+  // CPU share over the floor's.
+  MedianInterval cpu;
+  // Share of intervals within ±10 % of nominal over the floor's.
+  MedianInterval share_on_time;
 };
 
 // The share of intervals that may stray from their nominal length.
@@ -90,9 +92,10 @@ inline constexpr double OnTimeTolerance = 0.10;
 // their intervals and bytes pooled, their CPU shares and stop times as medians.
 PacingFigures ComputeFigures(std::span<const RunRecord> runs, const NominalPacing& pacing);
 
-// Compares the CPU shares of runs with those of the floor typist's runs of
-// the same rounds, pairing them in order; none for no pair.
-std::optional<CpuOverFloor> CompareCpu(std::span<const RunRecord> runs,
-                                       std::span<const RunRecord> floor_runs);
+// Compares runs with the floor typist's runs of the same rounds, pairing
+// them in order; none for no pair.
+std::optional<AgainstFloor> CompareWithFloor(std::span<const RunRecord> runs,
+                                             std::span<const RunRecord> floor_runs,
+                                             const NominalPacing& pacing);
 
 }  // namespace grolk::bench

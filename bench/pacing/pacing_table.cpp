@@ -23,19 +23,19 @@ std::size_t Width(std::string_view cell) {
 std::string TargetSummary(const Row& row) {
   if (row.targets.empty()) return "-";
   const auto met = std::count_if(row.targets.begin(), row.targets.end(), [](const TargetCheck& check) {
-    return check.met;
+    return check.reading == Reading::Met;
   });
   return std::to_string(met) + "/" + std::to_string(row.targets.size()) + " met";
 }
 
 // The median CPU ratio of the rounds.
-std::string CpuRatioCell(const std::optional<CpuOverFloor>& cpu) {
-  return cpu ? Fixed(cpu->median, 2) + "×" : "-";
+std::string CpuRatioCell(const std::optional<AgainstFloor>& against_floor) {
+  return against_floor ? Fixed(against_floor->cpu.median, 2) + "×" : "-";
 }
 
-// The lowest and highest CPU ratio of the rounds.
-std::string CpuSpreadCell(const std::optional<CpuOverFloor>& cpu) {
-  return cpu ? Fixed(cpu->lowest, 2) + "–" + Fixed(cpu->highest, 2) : "-";
+// The bootstrap 95 % interval of that median.
+std::string CpuIntervalCell(const std::optional<AgainstFloor>& against_floor) {
+  return against_floor ? Fixed(against_floor->cpu.low, 2) + "–" + Fixed(against_floor->cpu.high, 2) : "-";
 }
 
 // The cells of one table row, in the order of the heading.
@@ -51,8 +51,8 @@ std::vector<std::string> Cells(const Row& row) {
           figures.line_end_median_ratio ? Fixed(*figures.line_end_median_ratio, 3) : "-",
           FormatPercent(100 * figures.share_on_time, 1),
           FormatPercent(figures.cpu_percent, 2),
-          CpuRatioCell(row.cpu_over_floor),
-          CpuSpreadCell(row.cpu_over_floor),
+          CpuRatioCell(row.against_floor),
+          CpuIntervalCell(row.against_floor),
           Fixed(figures.bytes_per_character, 3),
           Fixed(figures.bytes_per_character_in_lines, 3),
           figures.stop_to_last_character ? FormatDuration(*figures.stop_to_last_character) : "-",
@@ -65,7 +65,7 @@ std::vector<std::string> Cells(const Row& row) {
 void PrintTable(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> table = {
       {"speed", "program", "nominal", "chars", "median", "p99", "worst", "line end", "±10 %", "CPU",
-       "CPU/floor", "range", "B/char", "B/char in lines", "stop→last", "stop→answer", "targets"}};
+       "CPU/floor", "95 % interval", "B/char", "B/char in lines", "stop→last", "stop→answer", "targets"}};
   for (const Row& row : rows) table.push_back(Cells(row));
   std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& cells : table) {
@@ -93,9 +93,9 @@ void PrintTable(const std::vector<Row>& rows) {
 
 void PrintLegend() {
   std::cout
-      << "\nfloor: the least a paced typist can do here, run by this benchmark on grolk's text and pacing:"
-         " write a character, poll the terminal, sleep CharDelay (LinePause after a poem line), on grolk's"
-         " fixed schedule of deadlines.\n"
+      << "\nfloor: the least a paced typist can do here, a plain C loop on grolk's text and pacing, its"
+         " terminal raw as grolk's: write a character, sleep to the next deadline of grolk's fixed"
+         " schedule (CharDelay, LinePause after a poem line) with clock_nanosleep, nothing else.\n"
          "pv -qL: Debian's pv at the matching bytes a second.\n"
          "median, p99, worst: each interval between typed characters over its nominal length"
          " (CharDelay, plus LinePause after a poem line; for pv one byte time per byte, line ends"
@@ -103,12 +103,14 @@ void PrintLegend() {
          "Intervals and bytes are pooled over the rounds; CPU and stop times are their medians.\n"
          "±10 %: the share of intervals within 10 % of nominal. CPU: CPU time over wall time while"
          " typing. CPU/floor: the median over the rounds of the program's CPU over the floor typist's"
-         " in the same round (each round runs the program, then the floor typist); range: the lowest"
-         " and highest of those ratios. B/char: bytes written per typed character, with and without"
+         " in the same round (each round runs the program, then the floor typist); 95 % interval: that"
+         " median's bootstrap interval. B/char: bytes written per typed character, with and without"
          " the line ends.\n"
-         "stop→last, stop→answer: from ESC (floor and pv: Ctrl+C) to the last character (- if none"
+         "stop→last, stop→answer: from ESC (floor: SIGINT; pv: Ctrl+C) to the last character (- if none"
          " came), and to the whole farewell on the screen (floor and pv: their exit).\n"
-         "targets: how many of the targets below the program's row meets.\n";
+         "targets: how many of the targets below the program's row meets; a target against the floor is"
+         " met or missed only when its median's whole interval lies on one side of its limit, over at"
+         " least 30 rounds.\n";
 }
 
 void PrintStartup(const StartupFigures& startup, PvColumn pv) {

@@ -14,6 +14,9 @@ enum class Verdict {
   AllMet,
   // Every row was measured; some target was missed.
   SomeMissed,
+  // Every row was measured and no target missed; some could not be
+  // decided from the rounds run.
+  SomeUndecided,
   // A row the options ask for is missing or measured nothing.
   Incomplete
 };

@@ -211,6 +211,11 @@ void PtySession::Send(std::string_view bytes) {
   if (!WriteAll(master_fd_, bytes.data(), bytes.size())) ThrowSystemError("write to the terminal");
 }
 
+void PtySession::Interrupt() {
+  // The program leads a session and a process group of its own.
+  if (kill(-pid_, SIGINT) != 0) ThrowSystemError("kill");
+}
+
 Duration PtySession::CpuTime() const {
   // schedstat holds the time on the CPU in nanoseconds, where the kernel has it.
   std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
@@ -234,6 +239,15 @@ ExitReport PtySession::Wait(TimePoint deadline) {
   reaped_ = true;
   report.peak_memory_kib = usage.ru_maxrss;
   return report;
+}
+
+bool OnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (access((folder + "/" + std::string(name)).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace grolk::bench

@@ -61,6 +61,9 @@ class PtySession {
   std::optional<TimePoint> closed_time() const { return closed_time_; }
   // Types bytes into the terminal.
   void Send(std::string_view bytes);
+  // Sends SIGINT to the program's process group, as Ctrl+C on a terminal
+  // that still takes signal keys would: to a tracer and its program alike.
+  void Interrupt();
   // The CPU time (user and system) the program has used so far.
   Duration CpuTime() const;
   // Waits for the program to end, kills it if it has not by `deadline`,
@@ -79,5 +82,8 @@ class PtySession {
   TimePoint exec_time_;
   std::optional<TimePoint> closed_time_;
 };
+
+// Whether a program named `name` is on the PATH.
+bool OnPath(std::string_view name);
 
 }  // namespace grolk::bench

@@ -1,19 +1,15 @@
 // Measuring one speed: the program, the floor typist and pv on pseudo-terminals.
 #include "pacing/speed_measurement.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "pacing/pty_session.h"
+#include "pacing/session_reading.h"
 #include "pacing/transcript.h"
 
 namespace grolk::bench {
@@ -22,13 +18,7 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr std::string_view PromptMarker = "CPU)? ";
-constexpr std::string_view WarningMarker = "(Press ESC to stop the torture!)";
-constexpr std::string_view FarewellStart = "I hope you survived the Grolk Poetry!";
-constexpr std::string_view FarewellEnd = "Select (R) to Restart or any other key to end...";
-constexpr std::string_view EscapeKey = "\x1b";
-constexpr std::string_view InterruptKey = "\x03";
-constexpr std::string_view EndKey = "x";
+constexpr std::string_view CtrlC = "\x03";
 
 // How long each speed's recital runs by default, within a range of counts.
 constexpr Duration DefaultRecitalLength = seconds(4);
@@ -41,43 +31,31 @@ constexpr std::size_t InputMargin = 500;
 constexpr Duration StartupTimeout = seconds(10);
 constexpr Duration AnswerTimeout = seconds(10);
 
-// Whether `part` occurs in `text` at or after `from`.
-bool Contains(std::string_view text, std::string_view part, std::size_t from = 0) {
-  return text.find(part, from) != std::string_view::npos;
-}
-
-// Reads output into the transcript until `done` holds; throws when the
-// deadline passes or the program's terminal closes first.
-template <typename Condition>
-void ReadUntil(PtySession& session, Transcript& transcript, TimePoint deadline,
-               std::string_view waiting_for, Condition done) {
-  while (!done()) {
-    const auto chunk = session.Read(deadline);
-    if (!chunk) {
-      throw std::runtime_error((session.closed() ? "the program ended before " : "timed out waiting for ") +
-                               std::string(waiting_for));
-    }
-    transcript.Feed(*chunk);
-  }
-}
-
-// Reads output until the program's terminal closes; returns when it closed.
-TimePoint ReadToEnd(PtySession& session, Transcript& transcript, TimePoint deadline) {
-  while (const auto chunk = session.Read(deadline)) transcript.Feed(*chunk);
-  if (!session.closed()) throw std::runtime_error("timed out waiting for the program to end");
-  return *session.closed_time();
-}
-
 // The program's CPU time now.
 CpuSample SampleCpu(const PtySession& session) {
   return {Clock::now(), session.CpuTime()};
 }
 
+// How a typist is stopped: grolk by ESC, pv by Ctrl+C through its cooked
+// terminal, the floor typist, whose raw terminal takes Ctrl+C as a byte, by
+// SIGINT.
+enum class StopBy { Escape, ControlC, Interrupt };
+
+void Stop(PtySession& session, StopBy stop) {
+  switch (stop) {
+    case StopBy::Escape:
+      return session.Send(EscapeKey);
+    case StopBy::ControlC:
+      return session.Send(CtrlC);
+    case StopBy::Interrupt:
+      return session.Interrupt();
+  }
+}
+
 // Reads until `characters` have been typed from the record's first character
-// on, reading the CPU time at the first and at the last, then types the stop
-// key.
+// on, reading the CPU time at the first and at the last, then stops the typist.
 void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters,
-                  Duration longest_interval, std::string_view stop_key) {
+                  Duration longest_interval, StopBy stop) {
   const std::string& text = record.transcript.text();
   const auto first = record.first_character;
   ReadUntil(session, record.transcript, Clock::now() + AnswerTimeout, "the first character",
@@ -88,16 +66,8 @@ void RecordTyping(PtySession& session, RunRecord& record, std::size_t characters
   ReadUntil(session, record.transcript, deadline, "the last character",
             [&] { return text.size() >= first + characters; });
   record.cpu_at_stop = SampleCpu(session);
-  session.Send(stop_key);
+  Stop(session, stop);
   record.stop_time = Clock::now();
-}
-
-// Passes the report on; throws unless the program ended with status 0.
-ExitReport EndedNormally(ExitReport report, std::string_view program) {
-  if (!WIFEXITED(report.wait_status) || WEXITSTATUS(report.wait_status) != 0) {
-    throw std::runtime_error(std::string(program) + " did not end with status 0");
-  }
-  return report;
 }
 
 // One pass of grolk, with what is reported once for all speeds.
@@ -121,7 +91,7 @@ GrolkRun RunGrolk(const Options& options, const Speed& speed, std::size_t charac
             [&] { return Contains(text, WarningMarker); });
   const std::size_t first = text.find(WarningMarker) + WarningMarker.size();
   run.record.first_character = first;
-  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), EscapeKey);
+  RecordTyping(session, run.record, characters, speed.CharDelay() + speed.LinePause(), StopBy::Escape);
   ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the farewell",
             [&] { return Contains(text, FarewellEnd, first); });
   run.record.answer_time = transcript.last_read_time();
@@ -160,28 +130,28 @@ std::string TypedText(const RunRecord& record, std::size_t length) {
   return input;
 }
 
-// One run of a typist that is stopped by Ctrl+C (pv, the floor typist).
+// One run of a typist that is interrupted (pv, the floor typist).
 struct InterruptedRun {
   RunRecord record;
   ExitReport exit;
 };
 
 // Runs `command` typing `input` until `characters` have come, then stops it
-// with Ctrl+C through the terminal.
+// as `stop` says.
 InterruptedRun RunUntilInterrupted(std::vector<std::string> command, const std::string& input,
-                                   std::size_t characters, Duration longest_interval) {
+                                   std::size_t characters, Duration longest_interval, StopBy stop) {
   PtySession session({std::move(command), input, Echo::Off});
   InterruptedRun run;
-  RecordTyping(session, run.record, characters, longest_interval, InterruptKey);
+  RecordTyping(session, run.record, characters, longest_interval, stop);
   run.record.answer_time = ReadToEnd(session, run.record.transcript, Clock::now() + AnswerTimeout);
   run.record.end_character = run.record.transcript.characters().size();
   run.exit = session.Wait(Clock::now() + AnswerTimeout);
   return run;
 }
 
-// The floor typist: this benchmark run again in its typist mode.
+// The floor typist, built beside this benchmark.
 std::vector<std::string> FloorTypistCommand(const Speed& speed) {
-  return {"/proc/self/exe", std::string(FloorTypistOption), std::to_string(speed.CharDelay().count()),
+  return {GROLK_FLOOR_TYPIST_PATH, std::to_string(speed.CharDelay().count()),
           std::to_string(speed.LinePause().count())};
 }
 
@@ -198,7 +168,7 @@ Row MeasurePv(const Speed& speed, const std::string& input, std::size_t characte
   const long rate = PvRate(speed);
   std::cerr << " pv -qL " << rate;
   const InterruptedRun pv =
-      RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate));
+      RunUntilInterrupted({"pv", "-qL", std::to_string(rate)}, input, characters, 3 * ByteTime(rate), StopBy::ControlC);
   const NominalPacing pv_pacing{ByteTime(rate), ByteTime(rate), Duration::zero(), 0};
   startup.pv_peak_memory_kib = std::max(startup.pv_peak_memory_kib, pv.exit.peak_memory_kib);
   return {speed, Subject::Pv, "pv -qL " + std::to_string(rate), ByteTime(rate),
@@ -224,26 +194,16 @@ void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& 
     grolk_runs.push_back(std::move(grolk.record));
     std::cerr << ", floor;";
     floor_runs.push_back(RunUntilInterrupted(FloorTypistCommand(speed), input, characters,
-                                             speed.CharDelay() + speed.LinePause())
+                                             speed.CharDelay() + speed.LinePause(), StopBy::Interrupt)
                              .record);
   }
   std::vector<Row> speed_rows = {
       {speed, Subject::Grolk, options.label, speed.CharDelay(), ComputeFigures(grolk_runs, grolk_pacing),
-       CompareCpu(grolk_runs, floor_runs), {}},
+       CompareWithFloor(grolk_runs, floor_runs, grolk_pacing), {}},
       {speed, Subject::Floor, "floor", speed.CharDelay(), ComputeFigures(floor_runs, grolk_pacing), {}, {}}};
   if (options.pv == PvColumn::Measured) speed_rows.push_back(MeasurePv(speed, input, characters, startup));
   rows.insert(rows.end(), speed_rows.begin(), speed_rows.end());
   std::cerr << '\n';
-}
-
-bool PvInstalled() {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (access((folder + "/pv").c_str(), X_OK) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace grolk::bench

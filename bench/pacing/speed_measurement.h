@@ -23,7 +23,4 @@ struct StartupFigures {
 void MeasureSpeed(const Options& options, const Speed& speed, std::vector<Row>& rows,
                   StartupFigures& startup);
 
-// Whether pv is on the PATH.
-bool PvInstalled();
-
 }  // namespace grolk::bench

@@ -13,10 +13,14 @@ namespace grolk::bench {
 // Which program a table row measures.
 enum class Subject { Grolk, Floor, Pv };
 
+// What a target's check says: a figure against a limit decides it; a
+// median of rounds only when its whole interval lies on one side.
+enum class Reading { Met, Missed, Undecided };
+
 // One target checked on a row, with the figure it was checked on.
 struct TargetCheck {
   std::string description;
-  bool met = false;
+  Reading reading = Reading::Missed;
   std::string measured;
 };
 
@@ -27,9 +31,9 @@ struct Row {
   std::string label;
   Duration nominal{};
   PacingFigures figures;
-  // On the program's rows: its CPU over the floor typist's at the same
-  // speed, and the targets checked.
-  std::optional<CpuOverFloor> cpu_over_floor;
+  // On the program's rows: its figures over the floor typist's at the
+  // same speed, and the targets checked.
+  std::optional<AgainstFloor> against_floor;
   std::vector<TargetCheck> targets;
 };
 

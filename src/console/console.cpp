@@ -32,6 +32,7 @@ Console::Console(Platform& platform, ConsoleObserver* observer)
       output_kind_(platform.output_kind()),
       renderer_(output_kind_ == OutputKind::Screen ? platform.Size() : TerminalSize{}) {
   if (observer_ != nullptr) observer_->Attach(screen_, random_);
+  SetUpKeyboardProtocol();
 }
 
 void Console::ClearScreen() {
@@ -212,6 +213,12 @@ Wake::Cause Console::ActOn(Wake wake) {
     case Wake::Cause::InputEnded:
       input_ended_ = true;
       break;
+    case Wake::Cause::ResumedAfterHandBack:
+      keyboard_protocol_pushed_ = false;
+      if (keyboard_protocol_support_ == KeyboardProtocolSupport::Supported) PushKeyboardProtocol();
+      UpdateHandBack();
+      Redraw();
+      break;
     case Wake::Cause::Resized:
     case Wake::Cause::Resumed:
       Redraw();
@@ -260,6 +267,48 @@ void Console::DiscardWaitingKeys() {
   keys_.Discard();
 }
 
+// On a keyboard that answers queries, sends the keyboard protocol's query
+// and reads the answers through the one wait; the keys typed meanwhile are
+// kept, in order. Pushes the protocol's flags where the terminal speaks it.
+void Console::SetUpKeyboardProtocol() {
+  if (platform_.keyboard_kind() != KeyboardKind::AnsweringTerminal || output_kind_ != OutputKind::Screen) {
+    return;
+  }
+  platform_.Write(KeyboardProtocolQuery);
+  KeyboardProtocolDetector detector(platform_.Now());
+  while (detector.support() == KeyboardProtocolSupport::Undecided) {
+    Wake wake = platform_.Wait(detector.Deadline());
+    if (wake.cause == Wake::Cause::Keys) {
+      detector.Feed(wake.bytes, wake.arrived_at);
+    } else if (wake.cause == Wake::Cause::Deadline) {
+      detector.Expire(detector.Deadline());
+    } else {
+      ActOn(std::move(wake));
+    }
+    for (ArrivedBytes& keys : detector.TakeKeys()) keys_.Arrive(std::move(keys.bytes), keys.arrived_at);
+  }
+  keyboard_protocol_support_ = detector.support();
+  if (keyboard_protocol_support_ == KeyboardProtocolSupport::Supported) {
+    PushKeyboardProtocol();
+    UpdateHandBack();
+  }
+}
+
+void Console::PushKeyboardProtocol() {
+  platform_.Write(KeyboardProtocolPush);
+  keyboard_protocol_pushed_ = true;
+}
+
+// Hands the platform the bytes that hand the terminal back now: the
+// renderer's for the screen, then the keyboard protocol's pop while its
+// flags are pushed.
+void Console::UpdateHandBack() {
+  hand_back_revision_ = renderer_.hand_back_revision();
+  const std::string_view keyboard = keyboard_protocol_pushed_ ? KeyboardProtocolPop : std::string_view();
+  const std::string whole = renderer_.HandBack() + std::string(keyboard);
+  platform_.SetHandBack({.whole = whole, .keyboard = keyboard});
+}
+
 void Console::SetCursorVisible(bool visible) {
   if (screen_.cursor_visible() == visible) return;
   screen_.SetCursorVisible(visible);
@@ -281,10 +330,7 @@ void Console::Show(std::string_view plain_text) {
 void Console::Draw() {
   const std::string bytes = renderer_.Render(screen_);
   drawn_ = true;
-  if (hand_back_revision_ != renderer_.hand_back_revision()) {
-    hand_back_revision_ = renderer_.hand_back_revision();
-    platform_.SetHandBack(renderer_.HandBack());
-  }
+  if (hand_back_revision_ != renderer_.hand_back_revision()) UpdateHandBack();
   if (!bytes.empty()) platform_.Write(bytes);
 }
 

@@ -11,6 +11,7 @@
 #include "console/delay_schedule.h"
 #include "console/entry_editor.h"
 #include "console/key_intake.h"
+#include "console/keyboard_protocol.h"
 #include "console/platform.h"
 #include "console/program_exit.h"
 #include "console/random_source.h"
@@ -53,6 +54,8 @@ class Console final : public RandomUnitSource {
   static constexpr std::size_t MaxBytesPerIntake = 256 * 1024;
 
   // A console over `platform`, reporting to `observer` when there is one.
+  // On a keyboard that answers queries, asks it whether it speaks the
+  // keyboard protocol and, if so, pushes the protocol's flags.
   explicit Console(Platform& platform, ConsoleObserver* observer = nullptr);
 
   // Blanks all 25 rows; cursor to row 1, column 1.
@@ -101,6 +104,9 @@ class Console final : public RandomUnitSource {
   KeyText TakeWaitingKey();
   void WaitOutEscapeWindow();
   void DiscardWaitingKeys();
+  void SetUpKeyboardProtocol();
+  void PushKeyboardProtocol();
+  void UpdateHandBack();
   void SetCursorVisible(bool visible);
   void Show(std::string_view plain_text);
   void Draw();
@@ -119,6 +125,9 @@ class Console final : public RandomUnitSource {
   KeyIntake keys_;
   DelaySchedule delay_schedule_;
   bool input_ended_ = false;
+  KeyboardProtocolSupport keyboard_protocol_support_ = KeyboardProtocolSupport::NotSupported;
+  // True while the terminal has the keyboard protocol's flags pushed.
+  bool keyboard_protocol_pushed_ = false;
   // True from the end of a wait that watched the keyboard to its deadline
   // until the next look at the keyboard, which then has nothing to read.
   bool keyboard_read_to_deadline_ = false;

@@ -15,6 +15,12 @@ namespace grolk {
 // escape sequences, or the plain text of each operation.
 enum class OutputKind { Screen, PlainText };
 
+// What the keyboard is: a terminal that answers the queries the console
+// writes to a Screen output (its answers arrive among the keyboard's
+// bytes), or a source of bytes that answers nothing (a pipe, a file, a
+// page whose terminal is asked nothing).
+enum class KeyboardKind { AnsweringTerminal, PlainBytes };
+
 // What ended a wait.
 struct Wake {
   enum class Cause {
@@ -26,17 +32,39 @@ struct Wake {
     InputEnded,
     // The screen changed size: the console draws it again in full.
     Resized,
-    // The program was continued after a stop and has the terminal again:
+    // The program was continued after a stop that left the terminal as the
+    // console had it (an uncatchable stop), and has the terminal again:
     // the console draws the screen again in full.
     Resumed,
+    // The program was continued after the platform had handed the terminal
+    // back (with the hand-back bytes, or their keyboard part), and has the
+    // terminal again: the console sets up the keyboard again (the keyboard
+    // protocol's flags pushed anew) and draws the screen again in full.
+    ResumedAfterHandBack,
   };
   Cause cause = Cause::Deadline;
   std::string bytes;
+  // When the wait ended, on the monotonic clock: for Keys, the moment the
+  // bytes were read; for Deadline, the moment the wait saw the deadline
+  // come (a look with a deadline of AlreadyPast may give AlreadyPast
+  // itself: it need read no clock).
   TimePoint arrived_at{};
 };
 
 // A deadline that has always passed: a wait with it never blocks.
 constexpr TimePoint AlreadyPast = TimePoint::min();
+
+// The bytes that hand the terminal back, as the console keeps them.
+struct HandBackBytes {
+  // Everything, for every way out and a stop: the screen's part (the cursor
+  // shown at the start of the row below the text, the whole screen
+  // scrolling) followed by the keyboard's.
+  std::string_view whole;
+  // The keyboard's part alone (the keyboard protocol's flags popped), for
+  // a program continued in the background: it leaves alone the screen that
+  // the shell has meanwhile.
+  std::string_view keyboard;
+};
 
 // The system behind the console: the terminal, the clocks, the signals. The
 // program runs on the POSIX terminal, tests on a scripted one. Calls that
@@ -48,14 +76,16 @@ class Platform {
 
   // Screen or plain text; the same for the whole run.
   virtual OutputKind output_kind() const = 0;
+  // Whether the keyboard answers queries; the same for the whole run.
+  virtual KeyboardKind keyboard_kind() const = 0;
   // The screen's size in cells now.
   virtual TerminalSize Size() = 0;
   // Writes `bytes` to the output in one write. May end the program.
   virtual void Write(std::string_view bytes) = 0;
-  // Keeps `bytes` as what hands the screen back on every way out (the end,
-  // an ending signal, a crash, a stop); the console sets them again
-  // whenever they change.
-  virtual void SetHandBack(std::string_view bytes) = 0;
+  // Keeps `bytes` (copied) as what hands the terminal back on every way
+  // out (the end, an ending signal, a crash, a stop); the console sets them
+  // again whenever they change.
+  virtual void SetHandBack(HandBackBytes bytes) = 0;
   // Sounds the bell. May end the program.
   virtual void Bell() = 0;
   // The one wait: until `deadline` (none: without limit), or until keyboard

@@ -1,14 +1,13 @@
 // The size of a terminal in character cells.
 #pragma once
 
-#include "console/screen_model.h"
-
 namespace grolk {
 
-// The size of the real terminal, in character cells.
+// The size of the real terminal, in character cells; 25 rows of 80 columns
+// where the terminal does not tell.
 struct TerminalSize {
-  int rows = ScreenModel::Rows;
-  int columns = ScreenModel::Columns;
+  int rows = 25;
+  int columns = 80;
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 

@@ -40,8 +40,10 @@ class KeyFloodTest(PtyTestCase):
         raise AssertionError(f"no {field} for the program")
 
     def sanitized(self, program):
-        with open(f"/proc/{program.pid}/maps") as maps:
-            return "asan" in maps.read()
+        """Whether the program runs under AddressSanitizer: g++ links its
+        runtime as a library, clang into the program itself."""
+        with open(f"/proc/{program.pid}/exe", "rb") as executable:
+            return b"__asan_init" in executable.read()
 
     def start_for_memory(self):
         """Starts the program for a memory measure. Under AddressSanitizer,

@@ -37,6 +37,7 @@ WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<
   // The earliest moment there is, as a poll asks for, has passed without a
   // look at the clock, which the program's every character would read.
   TimePoint now = *deadline == TimePoint::min() ? *deadline : calls_.Now();
+  reached_at_ = now;
   if (now >= *deadline) return watching ? Poll(entries) : WaitOutcome::Reached;
   const bool learning = *deadline - now <= LongestSpinningWait;
   const TimePoint wake = *deadline - EarlyWake(*deadline - now);
@@ -51,6 +52,7 @@ WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<
   }
   // The learned lateness woke it this much early: spin the rest.
   while (now < *deadline) now = calls_.Now();
+  reached_at_ = now;
   return WaitOutcome::Reached;
 }
 

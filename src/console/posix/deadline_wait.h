@@ -66,6 +66,10 @@ class DeadlineWait {
   // are skipped; with none, it is a pure sleep. With a deadline already
   // past it never blocks: Ready when an entry is ready now, else Reached.
   WaitOutcome WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline);
+  // The clock's reading when the last wait that returned Reached saw its
+  // deadline come; a deadline of TimePoint::min() itself for a look that
+  // read no clock.
+  TimePoint reached_at() const { return reached_at_; }
 
  private:
   WaitOutcome WaitWithoutLimit(std::span<WaitEntry> entries);
@@ -97,6 +101,7 @@ class DeadlineWait {
   WaitSet set_;
   // A low estimate of how late the kernel wakes this process.
   Duration lateness_{0};
+  TimePoint reached_at_{};
 };
 
 }  // namespace grolk

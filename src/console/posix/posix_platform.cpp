@@ -6,14 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include "console/keyboard_protocol.h"
 #include "console/posix/deadline_wait.h"
 #include "console/posix/descriptor_io.h"
 #include "console/posix/local_clock.h"
@@ -36,33 +34,29 @@ class PosixPlatform final : public Platform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   OutputKind output_kind() const override { return output_kind_; }
+  KeyboardKind keyboard_kind() const override { return keyboard_kind_; }
   TerminalSize Size() override;
   void Write(std::string_view bytes) override;
-  void SetHandBack(std::string_view bytes) override;
+  void SetHandBack(HandBackBytes bytes) override;
   void Bell() override;
   Wake Wait(std::optional<TimePoint> deadline) override;
   TimePoint Now() override { return calls_.Now(); }
   TimeOfDay LocalTimeOfDay() override { return ReadLocalTimeOfDay(calls_); }
 
-  // On a terminal, asks it once whether it speaks the progressive keyboard
-  // protocol and, if so, pushes its flags; waits for the answers at most
-  // KeyboardProtocolDetector::AnswerTimeout. Whatever arrives meanwhile
-  // is kept for the waits that follow. May end the program.
-  void SetUpKeyboardProtocol();
-
-  // Hands the terminal back as it was found: the screen's hand-back bytes
-  // (the cursor shown at the start of the row below the text, the whole
-  // screen scrolling), the keyboard protocol's flags and the keyboard's
-  // settings. Writes nothing to a terminal that is lost, and gives up
-  // writing to one that has stopped reading; safe to call twice.
+  // Hands the terminal back as it was found: the console's hand-back bytes
+  // (only their keyboard part while nothing has been drawn) and the
+  // keyboard's settings. Writes nothing to a terminal that is lost, and
+  // gives up writing to one that has stopped reading; safe to call twice.
   void HandBack();
 
  private:
   void TakeTerminal();
-  KeyboardProtocolSupport DetectKeyboardProtocol();
-  void PushKeyboardProtocol();
-  std::string HandBackBytes(std::string_view screen) const;
-  Wake WaitForTerminal(std::optional<TimePoint> deadline);
+  Wake Resume(Wake::Cause cause);
+  bool InForeground();
+  bool WritesAllowedFromBackground();
+  bool HandBackKeyboardFromBackground();
+  void WaitForForeground();
+  void ForgetHandBack();
   std::optional<Wake> ActOnSignals();
   std::optional<Wake> ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
@@ -77,18 +71,16 @@ class PosixPlatform final : public Platform {
   ProgramDescriptor output_;
   TerminalMode input_mode_;
   OutputKind output_kind_;
+  KeyboardKind keyboard_kind_;
   SignalRelay signals_;
   // How Send waits: only an ending signal cuts a write short; the others
   // wait until the bytes are out, so that no redraw lands inside them.
   const WriteWaiting send_waiting_;
   DeadlineWait waiter_;
+  // The console's hand-back bytes, whole and the keyboard's part; both
+  // empty once written, until the console sets them again.
   std::string hand_back_;
-  KeyboardProtocolSupport keyboard_protocol_support_ = KeyboardProtocolSupport::NotSupported;
-  // True while the terminal has the program's keyboard protocol flags.
-  bool keyboard_protocol_pushed_ = false;
-  // What the terminal sent while its answers were awaited, for the waits
-  // to return first.
-  std::deque<Wake> held_wakes_;
+  std::string keyboard_hand_back_;
   // True while the terminal shows the program's screen and needs handing back.
   bool drawn_ = false;
   bool output_lost_ = false;
@@ -101,6 +93,9 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
       output_(calls, output_fd),
       input_mode_(calls, input_fd, output_fd),
       output_kind_(calls.IsTerminal(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
+      keyboard_kind_(input_mode_.is_terminal() && output_kind_ == OutputKind::Screen
+                         ? KeyboardKind::AnsweringTerminal
+                         : KeyboardKind::PlainBytes),
       signals_(calls),
       send_waiting_{.wake_fd = signals_.wake_fd(),
                     .on_signal =
@@ -132,33 +127,18 @@ void PosixPlatform::Write(std::string_view bytes) {
   if (output_kind_ == OutputKind::Screen) drawn_ = true;
 }
 
-void PosixPlatform::SetHandBack(std::string_view bytes) {
-  hand_back_ = bytes;
-  signals_.SetFatalHandBackBytes(HandBackBytes(hand_back_));
-}
-
-// The bytes that hand back the screen (with `screen`) and the keyboard.
-std::string PosixPlatform::HandBackBytes(std::string_view screen) const {
-  std::string bytes(screen);
-  if (keyboard_protocol_pushed_) bytes += KeyboardProtocolPop;
-  return bytes;
+void PosixPlatform::SetHandBack(HandBackBytes bytes) {
+  hand_back_ = bytes.whole;
+  keyboard_hand_back_ = bytes.keyboard;
+  signals_.SetFatalHandBackBytes(hand_back_);
 }
 
 void PosixPlatform::Bell() {
   if (output_kind_ == OutputKind::Screen) Send("\a");
 }
 
-Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
-  if (!held_wakes_.empty()) {
-    Wake wake = std::move(held_wakes_.front());
-    held_wakes_.pop_front();
-    return wake;
-  }
-  return WaitForTerminal(deadline);
-}
-
 // The one wait on the keyboard, the signals and the deadline.
-Wake PosixPlatform::WaitForTerminal(std::optional<TimePoint> deadline) {
+Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
   if (auto wake = ActOnSignals()) return std::move(*wake);
   for (;;) {
     // Once the input has ended only a signal or the deadline can wake us
@@ -166,7 +146,7 @@ Wake PosixPlatform::WaitForTerminal(std::optional<TimePoint> deadline) {
     std::array<WaitEntry, 2> entries{{{input_ended_ ? -1 : input_.fd(), WaitEntry::Interest::Reading},
                                       {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
     const WaitOutcome outcome = waiter_.WaitUntil(entries, deadline);
-    if (outcome == WaitOutcome::Reached) return {};
+    if (outcome == WaitOutcome::Reached) return {Wake::Cause::Deadline, {}, waiter_.reached_at()};
     if (outcome == WaitOutcome::Failed && errno != EINTR) {
       throw std::system_error(errno, std::generic_category(), "wait");
     }
@@ -204,51 +184,18 @@ Wake PosixPlatform::ReadKeys() {
   return {Wake::Cause::InputEnded, {}, Now()};
 }
 
-void PosixPlatform::SetUpKeyboardProtocol() {
-  if (!input_mode_.is_terminal() || output_kind_ != OutputKind::Screen) return;
-  keyboard_protocol_support_ = DetectKeyboardProtocol();
-  if (keyboard_protocol_support_ == KeyboardProtocolSupport::Supported) PushKeyboardProtocol();
-}
-
-// Sends the query and reads the answers through the one wait, holding
-// every key and every other wake that comes meanwhile.
-KeyboardProtocolSupport PosixPlatform::DetectKeyboardProtocol() {
-  Send(KeyboardProtocolQuery);
-  KeyboardProtocolDetector detector(Now());
-  while (detector.support() == KeyboardProtocolSupport::Undecided) {
-    Wake wake = WaitForTerminal(detector.Deadline());
-    if (wake.cause == Wake::Cause::Keys) {
-      detector.Feed(wake.bytes, wake.arrived_at);
-    } else if (wake.cause == Wake::Cause::Deadline) {
-      detector.Expire(detector.Deadline());
-    } else {
-      held_wakes_.push_back(std::move(wake));
-    }
-    for (ArrivedBytes& keys : detector.TakeKeys()) {
-      held_wakes_.push_back({Wake::Cause::Keys, std::move(keys.bytes), keys.arrived_at});
-    }
-  }
-  return detector.support();
-}
-
-void PosixPlatform::PushKeyboardProtocol() {
-  Send(KeyboardProtocolPush);
-  keyboard_protocol_pushed_ = true;
-  signals_.SetFatalHandBackBytes(HandBackBytes(hand_back_));
-}
-
 void PosixPlatform::HandBack() {
   signals_.DisarmFatalHandBack();
   // Even from the background: a way out must never stop instead.
   const TerminalStopsHeld stops_held(calls_);
-  const std::string bytes = HandBackBytes(drawn_ ? std::string_view(hand_back_) : std::string_view());
+  const std::string bytes = drawn_ ? hand_back_ : keyboard_hand_back_;
+  ForgetHandBack();
   if (!output_lost_ && !bytes.empty()) {
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
     if (WriteAll(calls_, output_.fd(), bytes, waiting) == WriteOutcome::Lost) output_lost_ = true;
   }
   drawn_ = false;
-  keyboard_protocol_pushed_ = false;
   input_mode_.HandBack();
 }
 
@@ -273,20 +220,99 @@ std::optional<Wake> PosixPlatform::ActOnSignals() {
 // console draws the screen again.
 std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
-  if (pending.suspend) Suspend();
-  if (pending.suspend || pending.resumed) {
-    TakeTerminal();
-    // After an uncatchable SIGSTOP the flags are still pushed.
-    const bool supported = keyboard_protocol_support_ == KeyboardProtocolSupport::Supported;
-    if (supported && !keyboard_protocol_pushed_) PushKeyboardProtocol();
-    return Wake{Wake::Cause::Resumed, {}, Now()};
+  if (pending.suspend) {
+    Suspend();
+    return Resume(Wake::Cause::ResumedAfterHandBack);
   }
+  // After an uncatchable SIGSTOP the terminal is as the console left it,
+  // but a shell may have reset its settings.
+  if (pending.resumed) return Resume(Wake::Cause::Resumed);
   if (pending.resized) return Wake{Wake::Cause::Resized, {}, Now()};
   return std::nullopt;
 }
 
 void PosixPlatform::ThrowIfTerminating() const {
   if (const int signal = signals_.TerminateSignal(); signal != 0) throw SignalEnd{signal};
+}
+
+// How often a program continued in the background looks whether it has
+// been brought to the foreground: a shell's `fg` of a job that is running
+// sends no signal.
+constexpr std::chrono::milliseconds ForegroundCheckInterval{100};
+
+// Takes the terminal again after a continue, once the program's process
+// group is the terminal's foreground group; the wake for the console tells
+// whether the terminal was handed back meanwhile. Continued in the
+// background, the program leaves the terminal to the shell: only the
+// keyboard protocol's flags are popped, never a setting changed, so that
+// nothing raises SIGTTOU.
+Wake PosixPlatform::Resume(Wake::Cause cause) {
+  if (!InForeground()) {
+    if (cause == Wake::Cause::Resumed && HandBackKeyboardFromBackground()) {
+      cause = Wake::Cause::ResumedAfterHandBack;
+    }
+    input_mode_.LeaveAsTheyAre();
+    signals_.DisarmFatalHandBack();
+    WaitForForeground();
+  }
+  TakeTerminal();
+  return Wake{cause, {}, Now()};
+}
+
+// Whether the program may take the terminal: its process group is the
+// terminal's foreground group, or there is no terminal whose group counts.
+bool PosixPlatform::InForeground() {
+  int fd = -1;
+  if (input_mode_.is_terminal()) {
+    fd = input_.fd();
+  } else if (output_kind_ == OutputKind::Screen) {
+    fd = output_.fd();
+  } else {
+    return true;
+  }
+  const pid_t foreground = calls_.ForegroundProcessGroup(fd);
+  return foreground < 0 || foreground == calls_.ProcessGroup();
+}
+
+// Whether a write from the background reaches the terminal rather than
+// stopping the program: TOSTOP is off.
+bool PosixPlatform::WritesAllowedFromBackground() {
+  termios settings{};
+  if (calls_.GetTerminalSettings(output_.fd(), settings) != 0) return true;
+  return (settings.c_lflag & TOSTOP) == 0;
+}
+
+// Writes the keyboard's part of the hand-back from the background, where
+// the terminal lets it; whether it did.
+bool PosixPlatform::HandBackKeyboardFromBackground() {
+  if (keyboard_hand_back_.empty() || output_lost_ || !WritesAllowedFromBackground()) return false;
+  const TerminalStopsHeld stops_held(calls_);
+  const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
+  if (WriteAll(calls_, output_.fd(), keyboard_hand_back_, waiting) == WriteOutcome::Lost) output_lost_ = true;
+  ForgetHandBack();
+  return true;
+}
+
+// Waits, on the signals alone, until the program is in the foreground. An
+// ending signal ends it; a stop stops it (the terminal is handed back
+// already).
+void PosixPlatform::WaitForForeground() {
+  std::array<WaitEntry, 1> entries{{{signals_.wake_fd(), WaitEntry::Interest::Reading}}};
+  while (!InForeground()) {
+    waiter_.WaitUntil(entries, Now() + ForegroundCheckInterval);
+    if (!signals_.AnyPending()) continue;
+    const PendingSignals pending = signals_.Take();
+    if (pending.terminate != 0) throw SignalEnd{pending.terminate};
+    if (pending.suspend) signals_.StopProcess();
+  }
+}
+
+// The hand-back bytes are written: none is left to write until the console
+// sets them again.
+void PosixPlatform::ForgetHandBack() {
+  hand_back_.clear();
+  keyboard_hand_back_.clear();
+  signals_.SetFatalHandBackBytes({});
 }
 
 // Hands the terminal back and stops; returns once the process is continued.
@@ -342,7 +368,6 @@ int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
   OpenClosedStandardDescriptors(calls);
   PosixPlatform platform(calls, input_fd, output_fd);
   try {
-    platform.SetUpKeyboardProtocol();
     Console console(platform);
     program(console);
     platform.HandBack();

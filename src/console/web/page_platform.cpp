@@ -72,13 +72,16 @@ class PagePlatform final : public Platform {
  public:
   OutputKind output_kind() const override { return OutputKind::Screen; }
 
+  // The page's terminal is asked nothing: its keys come as the page sends them.
+  KeyboardKind keyboard_kind() const override { return KeyboardKind::PlainBytes; }
+
   TerminalSize Size() override { return PageSize; }
 
   void Write(std::string_view bytes) override {
     grolk_page_write(bytes.data(), static_cast<int>(bytes.size()));
   }
 
-  void SetHandBack(std::string_view bytes) override { hand_back_ = bytes; }
+  void SetHandBack(HandBackBytes bytes) override { hand_back_ = bytes.whole; }
 
   void Bell() override { grolk_page_bell(); }
 
@@ -91,7 +94,7 @@ class PagePlatform final : public Platform {
         continue;
       }
       const TimePoint now = Now();
-      if (now >= *deadline) return Wake{};
+      if (now >= *deadline) return Wake{Wake::Cause::Deadline, {}, now};
       PauseFor(Milliseconds(*deadline - now).count());
     }
   }

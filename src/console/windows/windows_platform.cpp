@@ -45,9 +45,12 @@ class WindowsPlatform final : public Platform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   OutputKind output_kind() const override { return modes_.output_kind(); }
+  // The console's keyboard answers no query: its keys come as events.
+  KeyboardKind keyboard_kind() const override { return KeyboardKind::PlainBytes; }
   TerminalSize Size() override;
   void Write(std::string_view bytes) override;
-  void SetHandBack(std::string_view bytes) override { hand_back_ = bytes; }
+  // The console is handed back only on the way out: the whole bytes.
+  void SetHandBack(HandBackBytes bytes) override { hand_back_ = bytes.whole; }
   void Bell() override;
   Wake Wait(std::optional<TimePoint> deadline) override;
   TimePoint Now() override { return calls_.Now(); }
