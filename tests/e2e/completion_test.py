@@ -45,7 +45,7 @@ class CompletionTest(unittest.TestCase):
         os.makedirs(os.path.join(self.prefix, "bin"))
         os.symlink(BINARY, os.path.join(self.prefix, "bin", "grolk"))
         for installed, source in COMPLETIONS.values():
-            target = os.path.join(self.prefix, installed)
+            target = os.path.join(self.prefix, "share", installed)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copyfile(os.path.join(SOURCE, source), target)
 
