@@ -10,7 +10,8 @@ Console::Console(Platform& platform, ConsoleObserver* observer, ConsoleTimings t
       observer_(observer),
       screen_(platform),
       keyboard_(platform, *this, timings.answer_timeout),
-      number_entry_(timings.break_settle_time) {
+      number_entry_(timings.break_settle_time),
+      delay_schedule_(platform.LongestCatchUp()) {
   if (observer_ != nullptr) observer_->Attach(screen_.model(), random_);
 }
 
