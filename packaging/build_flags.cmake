@@ -27,6 +27,18 @@ if(NOT GROLK_HARDENING)
   return()
 endif()
 
+# Windows (MinGW-w64): the stack protector, which needs its library at link
+# time too, and _FORTIFY_SOURCE; address-space randomisation, with 64-bit
+# addresses, and no execution of data come from the image's flags. Windows
+# has no RELRO and no -z options.
+if(WIN32)
+  add_compile_options(-fstack-protector-strong
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--high-entropy-va
+                   -Wl,--nxcompat)
+  return()
+endif()
+
 # Debian's hardening flags of `kind` (CPPFLAGS, CXXFLAGS or LDFLAGS) into
 # `out_var`, every hardening feature on, without the optimisation, debug
 # and path-map flags that the build type and the maps above already set.

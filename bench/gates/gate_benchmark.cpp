@@ -4,42 +4,65 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gates/gate_checks.h"
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: grolk_gate_benchmark instructions|lines|calls [--program PATH]\n"
-    "Runs grolk (or the program at PATH) at speed 35 with a fixed seed under callgrind (instructions\n"
-    "per typed character), lackey (cache lines between two character writes) or strace (system\n"
-    "calls a character inside a line), prints the figure and its limit, and exits 1 when over it\n"
-    "(2 when it could not measure).\n";
+    "usage: grolk_gate_benchmark instructions|lines|calls [--floor] [--program PATH]\n"
+    "Runs grolk (or the program at PATH) at speed 35 with a fixed seed under callgrind (user\n"
+    "instructions per typed character), lackey (cache lines between two character writes) or\n"
+    "strace (system calls a character inside a line), prints the figure and its limit, and exits\n"
+    "1 when over it (2 when it could not measure). With --floor it measures the floor typist on\n"
+    "grolk's poem and pacing instead, for comparison, and judges nothing.\n";
 
-using Check = grolk::bench::GateResult (*)(const std::string&);
+using Check = grolk::bench::GateResult (*)(const grolk::bench::GateSubject&);
 
 const std::map<std::string_view, Check> Gates = {{"instructions", grolk::bench::CheckInstructions},
                                                  {"lines", grolk::bench::CheckCacheLines},
                                                  {"calls", grolk::bench::CheckSystemCalls}};
 
+// The subject the options after the gate's name give; none for bad ones.
+std::optional<grolk::bench::GateSubject> ParseSubject(const std::vector<std::string_view>& options) {
+  grolk::bench::GateSubject subject{grolk::bench::Typist::Grolk, GROLK_PROGRAM_PATH};
+  for (std::size_t index = 0; index < options.size(); ++index) {
+    if (options[index] == "--floor") {
+      subject.typist = grolk::bench::Typist::Floor;
+    } else if (options[index] == "--program" && index + 1 < options.size()) {
+      subject.program = options[++index];
+    } else {
+      return std::nullopt;
+    }
+  }
+  return subject;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool with_program = argc == 4 && std::string_view(argv[2]) == "--program";
   const auto gate = argc >= 2 ? Gates.find(argv[1]) : Gates.end();
-  if (gate == Gates.end() || (argc != 2 && !with_program)) {
+  const auto subject = ParseSubject(std::vector<std::string_view>(argv + std::min(argc, 2), argv + argc));
+  if (gate == Gates.end() || !subject) {
     std::cerr << Usage;
     return 2;
   }
+  const bool floor = subject->typist == grolk::bench::Typist::Floor;
+  const std::string name = std::string(gate->first) + (floor ? " (floor typist)" : "");
   try {
-    const grolk::bench::GateResult result = gate->second(with_program ? argv[3] : GROLK_PROGRAM_PATH);
-    std::cout << gate->first << ": " << result.report << ": " << (result.within ? "within" : "OVER") << ".\n";
+    const grolk::bench::GateResult result = gate->second(*subject);
+    std::cout << name << ": " << result.figure;
+    if (!floor) std::cout << "; " << result.limit << ": " << (result.within ? "within" : "OVER");
+    std::cout << ".\n";
     return result.within ? EXIT_SUCCESS : EXIT_FAILURE;
   } catch (const std::exception& error) {
-    std::cerr << gate->first << ": not measured: " << error.what() << '\n';
+    std::cerr << name << ": not measured: " << error.what() << '\n';
     return 2;
   }
 }

@@ -80,43 +80,51 @@ struct InstructionCount {
   std::size_t characters = 0;
 };
 
-InstructionCount CountInstructions(const std::string& program, const ScratchFolder& folder,
+InstructionCount CountInstructions(const GateSubject& subject, const ScratchFolder& folder,
                                    std::size_t characters) {
   const std::string output = folder.File("callgrind." + std::to_string(characters));
-  const std::size_t typed = RunTracedRecital(
+  const std::size_t typed = RunTraced(
       {"valgrind", "--tool=callgrind", "--log-file=" + output + ".log", "--callgrind-out-file=" + output},
-      program, characters);
+      subject, characters);
   std::ifstream file = OpenTrace(output);
   const auto total = CallgrindTotal(file);
   if (!total) throw std::runtime_error("callgrind's output has no total");
   return {*total, typed};
 }
 
+// The result of a gate on `subject`: judged for grolk, a figure alone for
+// the floor typist.
+GateResult Result(const GateSubject& subject, std::string figure, std::string limit, bool within) {
+  if (subject.typist == Typist::Floor) return {std::move(figure), "", true};
+  return {std::move(figure), std::move(limit), within};
+}
+
 }  // namespace
 
-GateResult CheckInstructions(const std::string& program) {
+GateResult CheckInstructions(const GateSubject& subject) {
   RequireTool("valgrind");
   const ScratchFolder folder;
-  const InstructionCount short_run = CountInstructions(program, folder, ShortRecital);
-  const InstructionCount long_run = CountInstructions(program, folder, LongRecital);
+  const InstructionCount short_run = CountInstructions(subject, folder, ShortRecital);
+  const InstructionCount long_run = CountInstructions(subject, folder, LongRecital);
   if (long_run.characters <= short_run.characters) throw std::runtime_error("the long recital typed no more");
   const double per_character = static_cast<double>(long_run.instructions - short_run.instructions) /
                                static_cast<double>(long_run.characters - short_run.characters);
   const double limit = CommittedInstructions * InstructionAllowance;
-  return {Fixed(per_character, 0) + " user instructions per typed character (callgrind, " + GateConditions +
-              ": the difference between recitals of " + std::to_string(short_run.characters) + " and " +
-              std::to_string(long_run.characters) + " characters); at most " + Fixed(limit, 0) + ", " +
-              Fixed(InstructionAllowance, 1) + "× the committed " + Fixed(CommittedInstructions, 0) +
-              "; goal " + Fixed(InstructionGoal, 0),
-          per_character <= limit};
+  return Result(subject,
+                Fixed(per_character, 0) + " user instructions per typed character (callgrind, " + GateConditions +
+                    ": the difference between runs of " + std::to_string(short_run.characters) + " and " +
+                    std::to_string(long_run.characters) + " characters)",
+                "at most " + Fixed(limit, 0) + ", " + Fixed(InstructionAllowance, 1) + "× the committed " +
+                    Fixed(CommittedInstructions, 0) + "; goal " + Fixed(InstructionGoal, 0),
+                per_character <= limit);
 }
 
-GateResult CheckCacheLines(const std::string& program) {
+GateResult CheckCacheLines(const GateSubject& subject) {
   RequireTool("valgrind");
   const ScratchFolder folder;
   const std::string log = folder.File("lackey.log");
-  RunTracedRecital({"valgrind", "--tool=lackey", "--trace-mem=yes", "--trace-syscalls=yes", "--log-file=" + log},
-                   program, JudgedRecital);
+  RunTraced({"valgrind", "--tool=lackey", "--trace-mem=yes", "--trace-syscalls=yes", "--log-file=" + log},
+            subject, JudgedRecital);
   std::ifstream file = OpenTrace(log);
   const auto judged = Judged(LinesBetweenCharacterWrites(file), JudgedCharacters, "lackey");
   std::vector<std::size_t> total, code, data;
@@ -126,19 +134,21 @@ GateResult CheckCacheLines(const std::string& program) {
     data.push_back(lines.data);
   }
   const std::size_t median = Median(total);
-  return {std::to_string(median) + " distinct 64-byte cache lines between two writes of characters inside a line"
-              " (lackey, " + GateConditions + ": the median of " + std::to_string(judged.size()) +
-              " characters; code " + std::to_string(Median(code)) + " and data " + std::to_string(Median(data)) +
-              " in medians of their own); at most " + std::to_string(MostCacheLines) + "; goal " +
-              std::to_string(CacheLineGoal),
-          median <= MostCacheLines};
+  return Result(subject,
+                std::to_string(median) +
+                    " distinct 64-byte cache lines between two writes of characters inside a line (lackey, " +
+                    GateConditions + ": the median of " + std::to_string(judged.size()) + " characters; code " +
+                    std::to_string(Median(code)) + " and data " + std::to_string(Median(data)) +
+                    " in medians of their own)",
+                "at most " + std::to_string(MostCacheLines) + "; goal " + std::to_string(CacheLineGoal),
+                median <= MostCacheLines);
 }
 
-GateResult CheckSystemCalls(const std::string& program) {
+GateResult CheckSystemCalls(const GateSubject& subject) {
   RequireTool("strace");
   const ScratchFolder folder;
   const std::string log = folder.File("strace.log");
-  RunTracedRecital({"strace", "-o", log}, program, JudgedRecital);
+  RunTraced({"strace", "-o", log}, subject, JudgedRecital);
   std::ifstream file = OpenTrace(log);
   const auto judged = Judged(CallsBetweenCharacterWrites(file), JudgedCharacters, "strace");
   std::map<std::size_t, std::size_t> characters_by_calls;
@@ -148,9 +158,11 @@ GateResult CheckSystemCalls(const std::string& program) {
     counts += (counts.empty() ? "" : ", ") + std::to_string(characters) + " characters with " +
               std::to_string(calls);
   }
-  return {"system calls between two writes of characters inside a line (strace, " + GateConditions + "): " +
-              counts + "; exactly " + std::to_string(CallsPerCharacter) + " for each",
-          characters_by_calls.size() == 1 && characters_by_calls.begin()->first == CallsPerCharacter};
+  return Result(subject,
+                "system calls between two writes of characters inside a line (strace, " + GateConditions +
+                    "): " + counts,
+                "exactly " + std::to_string(CallsPerCharacter) + " for each",
+                characters_by_calls.size() == 1 && characters_by_calls.begin()->first == CallsPerCharacter);
 }
 
 }  // namespace grolk::bench

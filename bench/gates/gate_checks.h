@@ -3,24 +3,28 @@
 
 #include <string>
 
+#include "gates/traced_recital.h"
+
 namespace grolk::bench {
 
-// What a gate measured, said in a sentence, and whether it is within its limit.
+// What a gate measured, said in a sentence; its limit; and whether the
+// figure is within it (the floor typist's always is: it has none).
 struct GateResult {
-  std::string report;
-  bool within = false;
+  std::string figure;
+  std::string limit;
+  bool within = true;
 };
 
 // callgrind's user instructions per typed character, from the difference
 // between a short and a long recital: at most 1.1× the committed figure.
-GateResult CheckInstructions(const std::string& program);
+GateResult CheckInstructions(const GateSubject& subject);
 
 // lackey's median of the distinct 64-byte cache lines touched between two
 // writes of characters inside a line: at most 100.
-GateResult CheckCacheLines(const std::string& program);
+GateResult CheckCacheLines(const GateSubject& subject);
 
 // strace's system calls between two writes of characters inside a line:
 // exactly 2 (the write and one wait) for every character judged.
-GateResult CheckSystemCalls(const std::string& program);
+GateResult CheckSystemCalls(const GateSubject& subject);
 
 }  // namespace grolk::bench

@@ -1,6 +1,11 @@
-// grolk's recital under a tracer, on a pseudo-terminal of the gates' own.
+// grolk's recital, or the floor typist's, under a tracer on a pseudo-terminal of the gates' own.
 #include "gates/traced_recital.h"
 
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+
+#include "pacing/pacing_counts.h"
 #include "pacing/pty_session.h"
 #include "pacing/session_reading.h"
 #include "pacing/transcript.h"
@@ -18,11 +23,13 @@ constexpr Duration StartupTimeout = seconds(120);
 constexpr Duration AnswerTimeout = seconds(60);
 constexpr Duration SlowestCharacter = milliseconds(100);
 
-}  // namespace
+// Reads until `characters` have been typed after `first`.
+void ReadCharacters(PtySession& session, Transcript& transcript, std::size_t first, std::size_t characters) {
+  ReadUntil(session, transcript, Clock::now() + AnswerTimeout + SlowestCharacter * static_cast<long long>(characters),
+            "the last character", [&] { return transcript.text().size() >= first + characters; });
+}
 
-std::size_t RunTracedRecital(std::vector<std::string> tracer, const std::string& program,
-                             std::size_t characters) {
-  std::vector<std::string> command = std::move(tracer);
+std::size_t RunGrolk(std::vector<std::string> command, const std::string& program, std::size_t characters) {
   command.insert(command.end(), {program, "--speed=" + std::string(GateSpeed), "--seed=" + std::string(GateSeed)});
   PtySession session({command, std::nullopt, Echo::Kept});
   Transcript transcript;
@@ -30,8 +37,7 @@ std::size_t RunTracedRecital(std::vector<std::string> tracer, const std::string&
   ReadUntil(session, transcript, Clock::now() + StartupTimeout, "the warning",
             [&] { return Contains(text, WarningMarker); });
   const std::size_t first = text.find(WarningMarker) + WarningMarker.size();
-  ReadUntil(session, transcript, Clock::now() + AnswerTimeout + SlowestCharacter * static_cast<long long>(characters),
-            "the last character", [&] { return text.size() >= first + characters; });
+  ReadCharacters(session, transcript, first, characters);
   session.Send(EscapeKey);
   ReadUntil(session, transcript, Clock::now() + AnswerTimeout, "the farewell",
             [&] { return Contains(text, FarewellEnd, first); });
@@ -40,6 +46,41 @@ std::size_t RunTracedRecital(std::vector<std::string> tracer, const std::string&
   ReadToEnd(session, transcript, Clock::now() + AnswerTimeout);
   EndedNormally(session.Wait(Clock::now() + AnswerTimeout), command.front());
   return typed;
+}
+
+// grolk's poem at the gates' seed, as --print writes it: enough lines for
+// any gate's characters.
+std::string PrintedPoem(const std::string& program) {
+  const std::string command = "'" + program + "' --print --lines=200 --seed=" + std::string(GateSeed);
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) throw std::runtime_error("cannot run " + command);
+  std::string poem;
+  std::array<char, 4096> buffer;
+  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), output)) > 0;) poem.append(buffer.data(), got);
+  if (pclose(output) != 0 || poem.empty()) throw std::runtime_error(command + " failed");
+  return poem;
+}
+
+std::size_t RunFloor(std::vector<std::string> command, const std::string& program, std::size_t characters) {
+  const auto char_delay = grolk::CharDelay(std::stof(std::string(GateSpeed)));
+  command.insert(command.end(), {GROLK_FLOOR_TYPIST_PATH, std::to_string((char_delay * DelayUnit).count()),
+                                 std::to_string((grolk::LinePause(char_delay) * DelayUnit).count())});
+  PtySession session({command, PrintedPoem(program), Echo::Off});
+  Transcript transcript;
+  ReadUntil(session, transcript, Clock::now() + StartupTimeout, "the first character",
+            [&] { return !transcript.text().empty(); });
+  ReadCharacters(session, transcript, 0, characters);
+  session.Interrupt();
+  ReadToEnd(session, transcript, Clock::now() + AnswerTimeout);
+  session.Wait(Clock::now() + AnswerTimeout);
+  return transcript.text().size();
+}
+
+}  // namespace
+
+std::size_t RunTraced(std::vector<std::string> tracer, const GateSubject& subject, std::size_t characters) {
+  if (subject.typist == Typist::Floor) return RunFloor(std::move(tracer), subject.program, characters);
+  return RunGrolk(std::move(tracer), subject.program, characters);
 }
 
 }  // namespace grolk::bench

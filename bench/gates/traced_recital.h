@@ -1,4 +1,4 @@
-// grolk's recital under a tracer, on a pseudo-terminal of the gates' own.
+// grolk's recital, or the floor typist's, under a tracer on a pseudo-terminal of the gates' own.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +13,24 @@ namespace grolk::bench {
 inline constexpr std::string_view GateSpeed = "35";
 inline constexpr std::string_view GateSeed = "1000";
 
-// Runs `tracer` (its command and options, the program's path last to
-// come) with `program` at the gates' speed and seed on an 80×25
-// pseudo-terminal, until at least `characters` are typed after the warning;
-// then stops the recital with ESC and ends the program at the farewell.
-// Returns how many characters it typed from the first to the farewell.
-// Throws std::runtime_error when it does not get that far or does not end
-// with status 0.
-std::size_t RunTracedRecital(std::vector<std::string> tracer, const std::string& program,
-                             std::size_t characters);
+// Which typist a gate measures: grolk, or for comparison the floor typist
+// on grolk's poem and pacing.
+enum class Typist { Grolk, Floor };
+
+// What a gate measures: the typist, and the grolk whose pacing and poem it
+// takes (and runs, for grolk's own figures).
+struct GateSubject {
+  Typist typist = Typist::Grolk;
+  std::string program;
+};
+
+// Runs `tracer` (its command and options, the typist's path last to come)
+// with the subject's typist at the gates' speed and seed on an 80×25
+// pseudo-terminal, until at least `characters` are typed; then stops it:
+// grolk by ESC after its warning and the answer to its farewell, the floor
+// typist by SIGINT. Returns how many characters it typed (grolk's from the
+// first after the warning to the farewell). Throws std::runtime_error when
+// the typist does not get that far, or grolk does not end with status 0.
+std::size_t RunTraced(std::vector<std::string> tracer, const GateSubject& subject, std::size_t characters);
 
 }  // namespace grolk::bench

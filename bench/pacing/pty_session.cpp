@@ -212,7 +212,8 @@ void PtySession::Send(std::string_view bytes) {
 }
 
 void PtySession::Interrupt() {
-  if (kill(pid_, SIGINT) != 0) ThrowSystemError("kill");
+  // The program leads a session and a process group of its own.
+  if (kill(-pid_, SIGINT) != 0) ThrowSystemError("kill");
 }
 
 Duration PtySession::CpuTime() const {

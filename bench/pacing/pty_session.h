@@ -61,7 +61,8 @@ class PtySession {
   std::optional<TimePoint> closed_time() const { return closed_time_; }
   // Types bytes into the terminal.
   void Send(std::string_view bytes);
-  // Sends the program SIGINT.
+  // Sends SIGINT to the program's process group, as Ctrl+C on a terminal
+  // that still takes signal keys would: to a tracer and its program alike.
   void Interrupt();
   // The CPU time (user and system) the program has used so far.
   Duration CpuTime() const;

@@ -30,7 +30,8 @@ Console::Console(Platform& platform, ConsoleObserver* observer)
     : platform_(platform),
       observer_(observer),
       output_kind_(platform.output_kind()),
-      renderer_(output_kind_ == OutputKind::Screen ? platform.Size() : TerminalSize{}) {
+      renderer_(output_kind_ == OutputKind::Screen ? platform.Size() : TerminalSize{}),
+      delay_schedule_(platform.LongestCatchUp()) {
   if (observer_ != nullptr) observer_->Attach(screen_, random_);
   SetUpKeyboardProtocol();
 }

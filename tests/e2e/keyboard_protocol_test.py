@@ -113,6 +113,25 @@ class FootStopTest(FootShellCase):
         self.end_at_the_farewell()
         self.assertEqual(self.flags(), "0")
 
+    def test_after_sigstop_and_sigcont_and_fg(self):
+        # Continued in the background, the program pops the flags for the
+        # shell, and takes them again only once it is brought back.
+        self.start_recital()
+        pid = self.shell.job_pid()
+        os.kill(pid, signal.SIGSTOP)
+        self.shell.wait_for_text("Stopped")
+        os.kill(pid, signal.SIGCONT)
+        self.assertEqual(self.flags(), "0")
+        self.shell.run("fg")
+        self.shell.wait_for(shell_test.poem_shown, what="the redraw")
+        self.shell.press("Escape", "R")
+        self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="a new pass")
+        self.shell.type("1")
+        self.shell.press("C-c")
+        self.shell.wait_for_text(BREAK_ROWS[1])
+        type_until(self.shell, lambda: shell_test.at_the_prompt(self.shell.rows()))
+        self.assertEqual(self.flags(), "0")
+
     def test_while_stopped_and_after_fg(self):
         self.start_recital()
         os.kill(self.shell.job_pid(), signal.SIGTSTP)

@@ -150,17 +150,18 @@ class JobControlTest(ShellTestCase):
         self.shell.run("fg")
         self.assertTakesTheTerminalAgain()
 
-    def test_sigstop_then_bg_stops_until_fg(self):
-        # In the background the program may not take the terminal: it stops
-        # again rather than typing over the shell.
+    def test_sigstop_then_bg_waits_for_fg(self):
+        # In the background the program may not take the terminal: it waits,
+        # neither typing over the shell nor stopped by taking the terminal.
         self.start_recital()
         pid = self.shell.job_pid()
         self.stop_from_outside(pid)
         self.shell.run("bg")
-        deadline = time.monotonic() + 10
-        while process_state(pid) != "T":
-            self.assertLess(time.monotonic(), deadline, "the program runs in the background")
-            time.sleep(0.02)
+        self.shell.run("echo shell goes on")
+        rows = self.shell.wait_for(lambda rows: "shell goes on" in rows and at_the_prompt(rows),
+                                   what="the shell's own output")
+        self.assertIn("Stopped", "".join(rows), "the program drew over the shell")
+        self.assertNotEqual(process_state(pid), "T", "the program stopped in the background")
         self.shell.run("fg")
         self.assertTakesTheTerminalAgain()
 

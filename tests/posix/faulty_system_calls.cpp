@@ -15,6 +15,10 @@ ssize_t FaultySystemCalls::Read(int fd, void* buffer, std::size_t size) {
   return result;
 }
 
+pid_t FaultySystemCalls::ForegroundProcessGroup(int fd) {
+  return foreground_group_ ? foreground_group_(fd) : SystemCalls::ForegroundProcessGroup(fd);
+}
+
 void FaultySystemCalls::WatchWrites(int fd) {
   watched_fd_ = fd;
   watched_fds_ = {fd};

@@ -33,12 +33,16 @@ class FaultySystemCalls final : public SystemCalls {
   void FailEveryWriteOnce(WriteFault fault) { every_write_ = fault; }
   // Called after each read, with the descriptor and the read's result.
   void AfterRead(std::function<void(int fd, ssize_t result)> hook) { after_read_ = std::move(hook); }
+  // Answers every look at a terminal's foreground process group instead
+  // of the system.
+  void AnswerForegroundGroup(std::function<pid_t(int fd)> answer) { foreground_group_ = std::move(answer); }
 
   int writes() const { return writes_; }
 
   ssize_t Read(int fd, void* buffer, std::size_t size) override;
   ssize_t Write(int fd, const void* bytes, std::size_t size) override;
   int Open(const char* path, int flags) override;
+  pid_t ForegroundProcessGroup(int fd) override;
 
  private:
   bool IsWatched(int fd) const { return watched_fds_.contains(fd); }
@@ -52,6 +56,7 @@ class FaultySystemCalls final : public SystemCalls {
   std::optional<WriteFault> every_write_;
   bool faulted_last_ = false;
   std::function<void(int, ssize_t)> after_read_;
+  std::function<pid_t(int)> foreground_group_;
 };
 
 }  // namespace grolk::testing

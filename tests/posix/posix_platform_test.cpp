@@ -151,6 +151,63 @@ TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
   EXPECT_EQ(RowText(shown, 1), "abcd");
 }
 
+TEST(PosixPlatformTest, AContinueInTheBackgroundLeavesTheShellWithoutTheFlagsAndTakesTheTerminalInTheForeground) {
+  struct Case {
+    const char* name;
+    tcflag_t stop_background_writes;  // TOSTOP in the shell's settings, or 0
+    bool popped;
+  };
+  const Case cases[] = {
+      {"background writes allowed", 0, true},
+      {"background writes stop the job", TOSTOP, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    PseudoTerminal tty;
+    termios shell = tty.Settings();
+    shell.c_lflag = (shell.c_lflag & ~static_cast<tcflag_t>(TOSTOP | ECHO)) | row.stop_background_writes;
+    tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
+    tty.Send("\x1b[?0u\x1b[?62;22c");
+    FaultySystemCalls calls;
+    // The shell has the terminal for two looks, then brings the program
+    // to the foreground with a continue, as `fg` does.
+    int looks = 0;
+    std::string written_in_background;
+    termios settings_in_background{};
+    calls.AnswerForegroundGroup([&](int) {
+      if (++looks < 2) return getpgrp() + 1;
+      if (looks == 2) {
+        written_in_background = tty.TakeOutput();
+        settings_in_background = tty.Settings();
+        raise(SIGCONT);
+        return getpgrp() + 1;
+      }
+      return getpgrp();
+    });
+    termios in_the_foreground{};
+    std::string after_foreground;
+    RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+      console.WriteText("abc");
+      // As a shell does once the program is stopped by SIGSTOP.
+      tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
+      tty.TakeOutput();
+      raise(SIGCONT);
+      console.PollKey();
+      console.WriteText("d");
+      in_the_foreground = tty.Settings();
+      after_foreground = tty.TakeOutput();
+    });
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(written_in_background, row.popped ? "\x1b[<u" : "");
+    EXPECT_TRUE(SameSettings(settings_in_background, shell)) << "the shell's settings are left alone";
+    EXPECT_EQ(in_the_foreground.c_lflag & (ICANON | ECHO | ISIG), 0U);
+    EXPECT_EQ(after_foreground.find("\x1b[>1u") != std::string::npos, row.popped) << "pushed again";
+    VtScreen shown(25, 80, '#');
+    shown.Feed(after_foreground);
+    EXPECT_EQ(RowText(shown, 1), "abcd");
+  }
+}
+
 TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuery) {
   struct Case {
     const char* name;

@@ -51,6 +51,12 @@ class PosixPlatform final : public Platform {
 
  private:
   void TakeTerminal();
+  Wake Resume(Wake::Cause cause);
+  bool InForeground();
+  bool WritesAllowedFromBackground();
+  bool HandBackKeyboardFromBackground();
+  void WaitForForeground();
+  void ForgetHandBack();
   std::optional<Wake> ActOnSignals();
   std::optional<Wake> ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
@@ -182,9 +188,8 @@ void PosixPlatform::HandBack() {
   signals_.DisarmFatalHandBack();
   // Even from the background: a way out must never stop instead.
   const TerminalStopsHeld stops_held(calls_);
-  const std::string bytes = drawn_ ? std::move(hand_back_) : std::move(keyboard_hand_back_);
-  hand_back_.clear();
-  keyboard_hand_back_.clear();
+  const std::string bytes = drawn_ ? hand_back_ : keyboard_hand_back_;
+  ForgetHandBack();
   if (!output_lost_ && !bytes.empty()) {
     // Signals wait: the program is on its way out already.
     const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
@@ -217,21 +222,97 @@ std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
   if (pending.suspend) {
     Suspend();
-    TakeTerminal();
-    return Wake{Wake::Cause::ResumedAfterHandBack, {}, Now()};
+    return Resume(Wake::Cause::ResumedAfterHandBack);
   }
   // After an uncatchable SIGSTOP the terminal is as the console left it,
   // but a shell may have reset its settings.
-  if (pending.resumed) {
-    TakeTerminal();
-    return Wake{Wake::Cause::Resumed, {}, Now()};
-  }
+  if (pending.resumed) return Resume(Wake::Cause::Resumed);
   if (pending.resized) return Wake{Wake::Cause::Resized, {}, Now()};
   return std::nullopt;
 }
 
 void PosixPlatform::ThrowIfTerminating() const {
   if (const int signal = signals_.TerminateSignal(); signal != 0) throw SignalEnd{signal};
+}
+
+// How often a program continued in the background looks whether it has
+// been brought to the foreground: a shell's `fg` of a job that is running
+// sends no signal.
+constexpr std::chrono::milliseconds ForegroundCheckInterval{100};
+
+// Takes the terminal again after a continue, once the program's process
+// group is the terminal's foreground group; the wake for the console tells
+// whether the terminal was handed back meanwhile. Continued in the
+// background, the program leaves the terminal to the shell: only the
+// keyboard protocol's flags are popped, never a setting changed, so that
+// nothing raises SIGTTOU.
+Wake PosixPlatform::Resume(Wake::Cause cause) {
+  if (!InForeground()) {
+    if (cause == Wake::Cause::Resumed && HandBackKeyboardFromBackground()) {
+      cause = Wake::Cause::ResumedAfterHandBack;
+    }
+    input_mode_.LeaveAsTheyAre();
+    signals_.DisarmFatalHandBack();
+    WaitForForeground();
+  }
+  TakeTerminal();
+  return Wake{cause, {}, Now()};
+}
+
+// Whether the program may take the terminal: its process group is the
+// terminal's foreground group, or there is no terminal whose group counts.
+bool PosixPlatform::InForeground() {
+  int fd = -1;
+  if (input_mode_.is_terminal()) {
+    fd = input_.fd();
+  } else if (output_kind_ == OutputKind::Screen) {
+    fd = output_.fd();
+  } else {
+    return true;
+  }
+  const pid_t foreground = calls_.ForegroundProcessGroup(fd);
+  return foreground < 0 || foreground == calls_.ProcessGroup();
+}
+
+// Whether a write from the background reaches the terminal rather than
+// stopping the program: TOSTOP is off.
+bool PosixPlatform::WritesAllowedFromBackground() {
+  termios settings{};
+  if (calls_.GetTerminalSettings(output_.fd(), settings) != 0) return true;
+  return (settings.c_lflag & TOSTOP) == 0;
+}
+
+// Writes the keyboard's part of the hand-back from the background, where
+// the terminal lets it; whether it did.
+bool PosixPlatform::HandBackKeyboardFromBackground() {
+  if (keyboard_hand_back_.empty() || output_lost_ || !WritesAllowedFromBackground()) return false;
+  const TerminalStopsHeld stops_held(calls_);
+  const WriteWaiting waiting{.wake_fd = -1, .on_signal = {}, .deadline = Now() + FinalWriteTime};
+  if (WriteAll(calls_, output_.fd(), keyboard_hand_back_, waiting) == WriteOutcome::Lost) output_lost_ = true;
+  ForgetHandBack();
+  return true;
+}
+
+// Waits, on the signals alone, until the program is in the foreground. An
+// ending signal ends it; a stop stops it (the terminal is handed back
+// already).
+void PosixPlatform::WaitForForeground() {
+  std::array<WaitEntry, 1> entries{{{signals_.wake_fd(), WaitEntry::Interest::Reading}}};
+  while (!InForeground()) {
+    waiter_.WaitUntil(entries, Now() + ForegroundCheckInterval);
+    if (!signals_.AnyPending()) continue;
+    const PendingSignals pending = signals_.Take();
+    if (pending.terminate != 0) throw SignalEnd{pending.terminate};
+    if (pending.suspend) signals_.StopProcess();
+  }
+}
+
+// The hand-back bytes are written: none is left to write until the console
+// sets them again.
+void PosixPlatform::ForgetHandBack() {
+  hand_back_.clear();
+  keyboard_hand_back_.clear();
+  signals_.SetFatalHandBackBytes({});
 }
 
 // Hands the terminal back and stops; returns once the process is continued.

@@ -50,6 +50,14 @@ int SystemCalls::GetDescriptorFlags(int fd) {
   return fcntl(fd, F_GETFD);
 }
 
+pid_t SystemCalls::ForegroundProcessGroup(int fd) {
+  return tcgetpgrp(fd);
+}
+
+pid_t SystemCalls::ProcessGroup() {
+  return getpgrp();
+}
+
 int SystemCalls::GetWindowSize(int fd, winsize& size) {
   return ioctl(fd, TIOCGWINSZ, &size);
 }

@@ -63,6 +63,10 @@ class SystemCalls {
   // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
   // fcntl F_GETFD: the descriptor flags; -1 with EBADF for a closed one.
   virtual int GetDescriptorFlags(int fd);
+  // tcgetpgrp: the terminal's foreground process group.
+  virtual pid_t ForegroundProcessGroup(int fd);
+  // getpgrp: the process's own process group.
+  virtual pid_t ProcessGroup();
   // ioctl TIOCGWINSZ: the terminal's size.
   virtual int GetWindowSize(int fd, winsize& size);
   // sigaction.

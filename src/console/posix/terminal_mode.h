@@ -30,6 +30,10 @@ class TerminalMode {
   // Puts the saved settings back, at once; does nothing if the program has
   // not changed them.
   void HandBack();
+  // Leaves the terminal's settings as they are now, which are another's
+  // (the shell's, while the program runs in the background): HandBack does
+  // nothing until raw mode is entered again.
+  void LeaveAsTheyAre() { raw_ = false; }
 
  private:
   SystemCalls& calls_;
