@@ -142,14 +142,27 @@ TEST(WindowsPlatformTest, AnOutputThatIsGoneEndsTheProgramQuietly) {
   }
 }
 
-TEST(WindowsPlatformTest, ConsoleKeysArriveAsATerminalsAndSizeChangesAreSkipped) {
+// Counts the times `text` stands in `bytes`.
+int CountOf(std::string_view bytes, std::string_view text) {
+  int count = 0;
+  for (std::size_t at = bytes.find(text); at != std::string_view::npos;
+       at = bytes.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(WindowsPlatformTest, ConsoleKeysArriveAsATerminalsAndASizeChangeRedrawsTheScreen) {
   FakeConsoleCalls calls;
   calls.events = {KeyRecord('A', L'a'), KeyRecord('A', L'a', 0, false),
                   testing::ResizeRecord(100, 30), KeyRecord(VK_UP, 0), KeyRecord(VK_ESCAPE, 0)};
-  RunOnFakeConsole(calls, [](Console& console) {
+  RunOnFakeConsole(calls, [&](Console& console) {
+    console.WriteText("poem");
     EXPECT_EQ(console.WaitKey(), "a");
     EXPECT_EQ(console.WaitKey(), ExtendedKeyText(ExtendedKey::Up));
     EXPECT_EQ(console.WaitKey(), "\x1b");
+    // Drawn, then drawn again in full after the size change.
+    EXPECT_EQ(CountOf(calls.written, "poem"), 2);
   });
 }
 
