@@ -52,9 +52,9 @@ std::ifstream OpenTrace(const std::string& path) {
   return file;
 }
 
-// Throws unless `tool` can be run: a gate that cannot measure fails.
+// Throws unless `tool` can be run.
 void RequireTool(const std::string& tool) {
-  if (!OnPath(tool)) throw std::runtime_error(tool + " is not installed (apt-get install " + tool + ")");
+  if (!OnPath(tool)) throw MissingTool(tool + " is not installed (apt-get install " + tool + ")");
 }
 
 // The first `count` of `figures`; throws when there are fewer.
