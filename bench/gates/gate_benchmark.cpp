@@ -16,8 +16,8 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: grolk_gate_benchmark instructions|lines|calls [--floor] [--program PATH]\n"
-    "Runs grolk (or the program at PATH) at speed 35 with a fixed seed under callgrind (user\n"
+    "usage: grolk_gate_benchmark instructions|lines|calls [--floor] [--speed N] [--program PATH]\n"
+    "Runs grolk (or the program at PATH) at speed 35 (or N) with a fixed seed under callgrind (user\n"
     "instructions per typed character), lackey (cache lines between two character writes) or\n"
     "strace (system calls a character inside a line), prints the figure and its limit, and exits\n"
     "1 when over it, 2 when it could not measure, 77 when its tracer is missing. With --floor it\n"
@@ -42,6 +42,8 @@ std::optional<grolk::bench::GateSubject> ParseSubject(const std::vector<std::str
       subject.typist = grolk::bench::Typist::Floor;
     } else if (options[index] == "--program" && index + 1 < options.size()) {
       subject.program = options[++index];
+    } else if (options[index] == "--speed" && index + 1 < options.size()) {
+      subject.speed = options[++index];
     } else {
       return std::nullopt;
     }
