@@ -2,7 +2,6 @@
 #include "gates/gate_checks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <stdexcept>
