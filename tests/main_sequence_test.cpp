@@ -47,7 +47,7 @@ class MainSequenceTest : public ::testing::Test {
     const auto rows = Rows();
     return {rows.end() - static_cast<std::ptrdiff_t>(std::min(count, rows.size())), rows.end()};
   }
-  long CountOf(Kind kind) const {
+  std::ptrdiff_t CountOf(Kind kind) const {
     return std::count_if(scripted_.log.begin(), scripted_.log.end(),
                          [kind](const ConsoleEvent& event) { return event.kind == kind; });
   }

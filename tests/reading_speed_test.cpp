@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/delay_schedule.h"
 #include "recital/paced_printer.h"
 #include "scripted_platform.h"
 
@@ -123,6 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {100us},
                      {300us, 475us, 775us}}),
     [](const auto& row) { return row.param.name; });
+
+// A platform whose waits end up to a frame late makes the time up within
+// its longest catch-up, and starts again from now beyond it.
+TEST(DelaySchedule, ALongestCatchUpMakesUpAStallUpToItsLength) {
+  DelaySchedule schedule(16ms);
+  const TimePoint start{};
+  EXPECT_EQ(schedule.NextDeadline(start, 300us), start + 300us);
+  EXPECT_EQ(schedule.NextDeadline(start + 16300us, 300us), start + 600us);
+  EXPECT_EQ(schedule.NextDeadline(start + 16700us, 300us), start + 16700us + 300us);
+}
 
 TEST(DelaySchedule, TheNthCharacterOfALineIsDueNIntervalsAfterItsStart) {
   testing::ScriptedConsole scripted;

@@ -1,6 +1,8 @@
-// grolk's page: the terminal the program draws in, the keys typed into it,
-// the waits that give the browser its thread back, and the notes beside the
-// screen. The program (grolk.js) reaches the page through grolkPage only.
+// grolk's page: the terminal the program draws in, the keys typed into it
+// (and the on-screen ones of a touch screen), the waits that give the
+// browser its thread back, the finished lines read out to screen readers,
+// and the notes beside the screen. The program (grolk.js) reaches the page
+// through grolkPage only.
 'use strict';
 
 // The shortest decimal text that reads back as the same single-precision value.
@@ -12,24 +14,87 @@ function shortestFloatText(value) {
   return String(value);
 }
 
+// The policy the page needs, as README.md gives it.
+const neededPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'";
+
+// The directives of a Content-Security-Policy that have refused the page
+// something so far.
+const refusingDirectives = new Set();
+
+// Why a Content-Security-Policy stops the page, and what it must allow.
+function policyText() {
+  return `A Content-Security-Policy stops grolk: its ${[...refusingDirectives].join(', ')} ` +
+         `refused what the page uses. The page needs: ${neededPolicy}`;
+}
+
+// Shows beside the screen why the program cannot run, and what to do. A
+// policy's refusal is the reason whenever there is one; otherwise the first
+// reason found is the one shown.
+function showFailure(text) {
+  const failure = document.getElementById('failure');
+  // Whether the program has written: the loading note is gone, and a
+  // guess that it could not start is taken back.
+  let started = false;
+  if (!failure.hidden && refusingDirectives.size === 0) return;
+  failure.textContent = refusingDirectives.size ? policyText() : text;
+  failure.hidden = false;
+  document.getElementById('loading').hidden = true;
+}
+
+// Why a failure to fetch or start the program happened, in words a
+// visitor can act on.
+function failureText(reason) {
+  if (window.location.protocol === 'file:') {
+    return 'grolk cannot run from a file opened in the browser: the browser refuses to ' +
+           'load its program (grolk.wasm) from the disk. Serve the folder instead, e.g. ' +
+           'run "python3 -m http.server" in it and open http://127.0.0.1:8000/.';
+  }
+  return `grolk could not be started: ${reason}. Check the connection and reload the page; ` +
+         'if it happens again, the browser may lack WebAssembly.';
+}
+
+// The keys the screen keeps; every other key is the browser's (reload,
+// find, the address bar, back and forward, developer tools, full screen,
+// zoom, tabs), and Tab moves the focus on.
+function screenKeeps(event) {
+  if (event.key === 'Tab' || /^F\d+$/.test(event.key)) return false;
+  if (event.getModifierState('AltGraph')) return true;
+  if (event.metaKey || event.altKey) return false;
+  if (event.ctrlKey) return event.key === 'c' || event.key === 'C' || event.key === 'Pause';
+  return true;
+}
+
 const grolkPage = (() => {
+  const frame = document.getElementById('screen-frame');
   const screen = document.getElementById('screen');
+  const focusNote = document.getElementById('focus-note');
+  const spoken = document.getElementById('spoken');
+  const fontFamily = '"DejaVu Sans Mono", monospace';
   const terminal = new Terminal({
     cols: 80,
     rows: 25,
     scrollback: 0,
     cursorBlink: false,
-    fontFamily: 'monospace',
+    fontFamily,
     theme: {background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0'},
   });
   terminal.open(screen);
-  terminal.focus();
+  terminal.attachCustomKeyEventHandler(screenKeeps);
 
-  // How long the bell's flash lasts, in milliseconds.
-  const bellFlashMs = 150;
+  // How long the bell's sign lasts, in milliseconds: a short flash, or
+  // without motion a still sign that can be read.
+  const bellSignMs = window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1000 : 150;
   // Waits shorter than this are spent in yields, not timers: a timer
   // started from a timer may fire a few milliseconds late.
   const shortestTimerMs = 1;
+  // The font's advance as a share of its size, and its line height.
+  const cellWidthPerSize = 0.602;
+  const cellHeightPerSize = 1.17;
+  // The largest font the screen grows to in a wide window, in pixels.
+  const largestFontPx = 28;
+  // The finished lines kept for screen readers; older ones are removed.
+  const spokenLinesKept = 50;
 
   const encoder = new TextEncoder();
   // Keyboard bytes not yet taken by the program, each chunk with the
@@ -41,20 +106,115 @@ const grolkPage = (() => {
   const yielder = new MessageChannel();
   yielder.port1.onmessage = () => wakeWait && wakeWait();
 
-  terminal.onData((text) => {
+  // Hands typed text to the program as its keyboard bytes.
+  function arrive(text) {
     arrived.push({bytes: encoder.encode(text), at: performance.now()});
     if (wakeWait) wakeWait();
+  }
+  terminal.onData(arrive);
+
+  // The on-screen keys send exactly the bytes of their keys, and leave the
+  // focus (and a phone's keyboard) where it was.
+  const keyBytes = {Escape: '\x1b', Enter: '\r', R: 'R'};
+  for (const button of document.querySelectorAll('#on-screen-keys button')) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => arrive(keyBytes[button.dataset.key]));
+  }
+
+  // The screen's font fitted to the width it has (never wider, so the page
+  // never scrolls sideways) and, in a large window, to the window's height.
+  function fitScreen() {
+    const area = document.getElementById('screen-area');
+    const frameExtra = frame.offsetWidth - screen.offsetWidth;
+    const width = area.clientWidth - frameExtra;
+    const height = window.innerHeight - area.getBoundingClientRect().top - 16;
+    let size = Math.min(largestFontPx, width / (80 * cellWidthPerSize),
+                        Math.max(height, 0) / (25 * cellHeightPerSize));
+    size = Math.max(4, Math.floor(size * 2) / 2);
+    terminal.options.fontSize = size;
+    while (size > 4 && terminal.element.scrollWidth > width) {
+      size -= 0.5;
+      terminal.options.fontSize = size;
+    }
+  }
+  window.addEventListener('resize', fitScreen);
+  fitScreen();
+  // Measured again with the page's own font once it has come.
+  document.fonts.load(`16px ${fontFamily}`).then(() => {
+    terminal.options.fontFamily = 'monospace';
+    terminal.options.fontFamily = fontFamily;
+    fitScreen();
   });
 
+  // A tap or a click on the screen gives it the keys (and raises a
+  // phone's keyboard).
+  frame.addEventListener('click', () => {
+    if (document.getElementById('ended').hidden) terminal.focus();
+  });
+  terminal.textarea.addEventListener('focus', () => {
+    focusNote.hidden = true;
+  });
+  terminal.textarea.addEventListener('blur', () => {
+    focusNote.hidden = !document.getElementById('ended').hidden;
+  });
+  terminal.focus();
+
+  // The number entry shows the cursor: while it does, a phone offers digits.
+  const textarea = terminal.textarea;
+  const cursorShown = (shown) => (params) => {
+    if (params.includes(25)) textarea.inputMode = shown ? 'numeric' : 'text';
+    return false;
+  };
+  terminal.parser.registerCsiHandler({prefix: '?', final: 'h'}, cursorShown(true));
+  terminal.parser.registerCsiHandler({prefix: '?', final: 'l'}, cursorShown(false));
+
+  // Screen readers hear each finished row once, whole: a row is finished
+  // when the cursor leaves it with a line end, or when the program waits
+  // for a key after it (the prompt). `told` is how much of the cursor's
+  // row has been read out already.
+  let told = {row: -1, length: 0};
+  function say(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    spoken.append(line);
+    while (spoken.childElementCount > spokenLinesKept) spoken.firstElementChild.remove();
+  }
+  function tellRow(row) {
+    const text = terminal.buffer.active.getLine(row)?.translateToString(true) ?? '';
+    const from = told.row === row ? told.length : 0;
+    if (text.slice(from).trim() !== '') say(text.slice(from).trim());
+    return text.length;
+  }
+  terminal.onLineFeed(() => {
+    tellRow(terminal.buffer.active.cursorY - 1);
+    told = {row: -1, length: 0};
+  });
+  // What is typed on a row already read out is not read out again until
+  // its line ends: a screen reader says the keys as they are typed.
+  function tellCursorRow() {
+    const row = terminal.buffer.active.cursorY;
+    if (told.row !== row) told = {row, length: tellRow(row)};
+  }
+
   let bells = 0;
-  // Ends the bell's flash.
-  let flashTimer = null;
+  // Ends the bell's sign.
+  let bellTimer = null;
+  const loading = document.getElementById('loading');
+  const failure = document.getElementById('failure');
+  // Whether the program has written: the loading note is gone, and a
+  // guess that it could not start is taken back.
+  let started = false;
 
   return {
     terminal,
 
     // Shows the bytes the program drew, escape sequences and all.
     write(bytes) {
+      if (!started) {
+        started = true;
+        loading.hidden = true;
+        failure.hidden = refusingDirectives.size === 0 || failure.hidden;
+      }
       terminal.write(bytes);
     },
 
@@ -73,7 +233,10 @@ const grolkPage = (() => {
     // Resolves after `ms` milliseconds (never, when negative) or as soon as
     // keyboard bytes arrive, whichever comes first; below a millisecond,
     // after one task of the browser's. Meanwhile the browser has its thread.
+    // A wait without limit is a wait for a key: what the screen shows by
+    // then is finished, and read out.
     wait(ms) {
+      if (ms < 0) terminal.write('', tellCursorRow);
       return new Promise((resolve) => {
         let timer = null;
         wakeWait = () => {
@@ -91,13 +254,13 @@ const grolkPage = (() => {
       });
     },
 
-    // The bell: a short flash of the screen's frame; a bell during the
-    // flash makes it last longer.
+    // The bell: a short flash of the screen's frame (a still sign, without
+    // motion); a bell during it makes it last longer.
     bell() {
       bells += 1;
-      screen.classList.add('bell');
-      clearTimeout(flashTimer);
-      flashTimer = setTimeout(() => screen.classList.remove('bell'), bellFlashMs);
+      frame.classList.add('bell');
+      clearTimeout(bellTimer);
+      bellTimer = setTimeout(() => frame.classList.remove('bell'), bellSignMs);
     },
 
     // How many times the bell has rung since the page was loaded.
@@ -126,6 +289,7 @@ const grolkPage = (() => {
     // Marks the program as ended: its screen stays as it left it.
     end() {
       document.getElementById('ended').hidden = false;
+      focusNote.hidden = true;
       terminal.blur();
     },
   };
@@ -143,8 +307,33 @@ function pageArguments(search) {
   return options;
 }
 
+document.addEventListener('securitypolicyviolation', (event) => {
+  refusingDirectives.add(event.effectiveDirective);
+  showFailure(policyText());
+});
+window.addEventListener('unhandledrejection', (event) => showFailure(failureText(event.reason?.message ?? event.reason)));
+window.addEventListener('error', (event) => showFailure(failureText(event.message)));
+
 var Module = {
   arguments: pageArguments(window.location.search),
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
+  onAbort: (reason) => showFailure(failureText(reason)),
 };
+
+// A page opened as a file cannot fetch its program in most browsers, and
+// the browser keeps the reason from the page: it is said at once, and taken
+// back if the program starts after all.
+if (window.location.protocol === 'file:') showFailure(failureText('opened as a file'));
+
+// The program itself, fetched once the page is ready for it.
+const program = document.createElement('script');
+program.src = 'grolk.js';
+program.addEventListener('error', () => showFailure(failureText('its script (grolk.js) could not be fetched')));
+document.body.append(program);
+
+// Kept for visits without a connection: the site's files, through the
+// service worker (only where the browser offers one, over http or https).
+if ('serviceWorker' in navigator && window.location.protocol.startsWith('http')) {
+  navigator.serviceWorker.register('offline.js').catch((error) => console.warn(error));
+}

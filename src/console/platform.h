@@ -99,6 +99,11 @@ class Platform {
   virtual TimePoint Now() = 0;
   // The local time of day.
   virtual TimeOfDay LocalTimeOfDay() = 0;
+  // How far behind the delays' schedule the program may fall and still make
+  // the time up at once (beyond it, and always up to the coming delay, the
+  // schedule starts again from now). Zero, the default, allows only the
+  // coming delay: a platform whose waits end a frame late allows more.
+  virtual Duration LongestCatchUp() const { return Duration::zero(); }
 };
 
 }  // namespace grolk

@@ -188,6 +188,8 @@ TEST(PosixPlatformTest, AContinueInTheBackgroundLeavesTheShellWithoutTheFlagsAnd
     std::string after_foreground;
     RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
       console.WriteText("abc");
+      // The answers are taken in and the flags pushed.
+      console.PollKey();
       // As a shell does once the program is stopped by SIGSTOP.
       tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
       tty.TakeOutput();
@@ -237,8 +239,7 @@ TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuer
     const std::string after = tty.TakeOutput();
     EXPECT_EQ(keys, "xy") << "keys typed before the answers are kept, the answers are no keys";
     EXPECT_EQ(output_while_running.find("\x1b[?u\x1b[c"), 0U) << "the query goes first";
-    const std::string push = "\x1b[?u\x1b[c\x1b[>1u";
-    EXPECT_EQ(output_while_running.starts_with(push), row.pushed);
+    EXPECT_EQ(output_while_running.find("\x1b[>1u") != std::string::npos, row.pushed);
     EXPECT_EQ(after.ends_with("\x1b[<u"), row.pushed) << "popped on the way out";
   }
 }

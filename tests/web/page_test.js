@@ -30,33 +30,53 @@ const contentTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.woff2': 'font/woff2',
+  '.webmanifest': 'application/manifest+json',
+  '.map': 'application/json',
 };
 
-// Serves the site folder's files, and nothing outside it.
-function serveSite(request, response) {
-  const requested = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-  const relative = path.normalize(requested === '/' ? '/index.html' : requested).slice(1);
-  const file = path.join(siteDir, relative);
-  if (!file.startsWith(siteDir + path.sep) || !fs.existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream'});
-  fs.createReadStream(file).pipe(response);
+// A server of the site folder's files, and nothing outside it, on a port
+// of its own (so an origin of its own), each answer with `headers`.
+async function startSite(headers = {}) {
+  const site = http.createServer((request, response) => {
+    const requested = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const relative = path.normalize(requested === '/' ? '/index.html' : requested).slice(1);
+    const file = path.join(siteDir, relative);
+    if (!file.startsWith(siteDir + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const type = contentTypes[path.extname(file)] || 'application/octet-stream';
+    response.writeHead(200, {'Content-Type': type, ...headers});
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  site.url = `http://127.0.0.1:${site.address().port}/`;
+  return site;
+}
+
+// Stops a server at once, its open connections too.
+function stopSite(site) {
+  site.close();
+  site.closeAllConnections();
 }
 
 let server;
 let siteUrl;
 let context;
+// A second browser, for contexts of their own: a phone, a visit without
+// a connection.
+let browser;
 let userDataDir;
 
 before(async () => {
-  server = http.createServer(serveSite);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  siteUrl = `http://127.0.0.1:${server.address().port}/`;
+  server = await startSite();
+  siteUrl = server.url;
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'grolk-chromium-'));
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  context = await chromium.launchPersistentContext(userDataDir, {
+  const options = {
     executablePath: chromiumPath,
     headless: true,
     // Chromium's sandbox cannot run as root; otherwise it stays on.
@@ -65,19 +85,23 @@ before(async () => {
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync',
     ],
-  });
+  };
+  context = await chromium.launchPersistentContext(userDataDir, options);
+  browser = await chromium.launch(options);
 });
 
 after(async () => {
   await context?.close();
-  server?.close();
+  await browser?.close();
+  if (server) stopSite(server);
   if (userDataDir) fs.rmSync(userDataDir, {recursive: true, force: true});
 });
 
 // Opens the page with the given query, keeping every script error it
-// raises; with `clock`, the page's time of day reads that moment.
-async function openPage(query = '', clock = null) {
-  const page = await context.newPage();
+// raises; with `clock`, the page's time of day reads that moment. In
+// `where` (a browser context, and the site's address), if given.
+async function openPage(query = '', clock = null, where = {context, url: siteUrl}) {
+  const page = await where.context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('console', (message) => {
@@ -85,7 +109,7 @@ async function openPage(query = '', clock = null) {
   });
   if (clock) await page.addInitScript(fixTimeOfDay, clock);
   await page.addInitScript(recordWrites);
-  await page.goto(siteUrl + query);
+  await page.goto(where.url + query);
   return page;
 }
 
@@ -254,22 +278,26 @@ function assertLinesPaced(lines, msPerCharacter, tolerance, t) {
   }
 }
 
-// The lines typed a character at a time: for each, its number of
-// characters and the time from its first character to the line end that
-// follows its last character's delay.
+// The lines typed a character at a time (begun by a write of one
+// character, and written in more than one; a write may end one line and
+// begin the next): for each, its number of characters and the time from
+// its first character's write to the write of the line end that follows
+// its last character's delay.
 function typedLines(writes) {
   const lines = [];
   let line = null;
   for (const {at, text} of writes) {
-    const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '');
-    if (printable.includes('\n')) {
-      if (line?.typed) lines.push({characters: line.characters, durationMs: at - line.startedAt});
-      line = null;
-    } else if (printable.length > 0) {
-      line = line || {characters: 0, startedAt: at, typed: true};
-      line.characters += printable.length;
-      line.typed &&= printable.length === 1;
-    }
+    const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '').replace(/\r/g, '');
+    printable.split('\n').forEach((segment, index) => {
+      if (index > 0) {
+        if (line?.typed && line.writes > 1) lines.push({characters: line.characters, durationMs: at - line.startedAt});
+        line = null;
+      }
+      if (segment === '') return;
+      line = line || {characters: 0, startedAt: at, writes: 0, typed: segment.length === 1};
+      line.characters += segment.length;
+      line.writes += 1;
+    });
   }
   return lines;
 }
@@ -348,6 +376,189 @@ test('at speed 100 a line takes its characters times 30 ms; a hidden tab types n
   assert.ok(typedWhileHidden <= 6, `${typedWhileHidden} characters typed while hidden`);
   assert.ok(after.length >= 10, `only ${after.length} characters after showing again`);
   assert.ok(after.filter((ms) => ms < 20).length <= 1, `a burst: ${after.join(' ')}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The clock reading whose poem is seededPoem.
+const seededClock = {hours: 12, minutes: 34, seconds: 56, milliseconds: 780};
+
+test('on a 390×844 touch screen the on-screen keys stop the poem and start again, ' +
+     'and the page never scrolls sideways', {timeout: 60000}, async () => {
+  const phone = await browser.newContext({
+    viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await openPage('', seededClock, {context: phone, url: siteUrl});
+  await page.evaluate(() => {
+    window.widestScrollX = 0;
+    window.addEventListener('scroll', () => {
+      window.widestScrollX = Math.max(window.widestScrollX, window.scrollX);
+    });
+  });
+  await waitForPrompt(page);
+  await page.tap('#screen');
+  assert.equal(await page.evaluate(() => grolkPage.terminal.textarea.inputMode), 'numeric');
+  await page.keyboard.type('35');
+  await page.tap('#on-screen-keys [data-key="Enter"]');
+  await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
+  const fit = await page.evaluate(() => ({
+    scrollX: window.widestScrollX,
+    pageWidth: document.documentElement.scrollWidth,
+    screenRight: document.getElementById('screen-frame').getBoundingClientRect().right,
+    viewportWidth: window.innerWidth,
+  }));
+  assert.equal(fit.scrollX, 0);
+  assert.ok(fit.pageWidth <= fit.viewportWidth && fit.screenRight <= fit.viewportWidth,
+            `the page is ${fit.pageWidth} px wide, the screen ends at ${fit.screenRight} px`);
+  await page.tap('#on-screen-keys [data-key="Escape"]');
+  await waitForFarewell(page);
+  await page.tap('#on-screen-keys [data-key="R"]');
+  await waitForPrompt(page);
+  assert.deepEqual(page.errors, []);
+  await phone.close();
+});
+
+// The page's accessibility tree as Chromium gives it to screen readers:
+// its nodes that are not ignored, each as {role, name, node}.
+async function accessibilityNodes(page) {
+  const session = await page.context().newCDPSession(page);
+  const {nodes} = await session.send('Accessibility.getFullAXTree');
+  await session.detach();
+  return nodes.filter((node) => !node.ignored)
+              .map((node) => ({role: node.role?.value, name: node.name?.value, node}));
+}
+
+test('the page explains itself, and a screen reader hears each finished line once, whole',
+     {timeout: 60000}, async () => {
+  const page = await openPage('', seededClock);
+  assert.equal(await page.locator('h1').textContent(), 'grolk');
+  assert.match(await page.locator('#about').textContent(), /ESC stops the poem/);
+  for (const selector of ['meta[name="description"]', 'meta[property="og:title"]',
+                          'meta[property="og:description"]']) {
+    assert.ok((await page.locator(selector).getAttribute('content')).length > 20, selector);
+  }
+  const icon = await page.request.get(siteUrl + await page.locator('link[rel="icon"]').getAttribute('href'));
+  assert.equal(icon.ok(), true);
+
+  await waitForPrompt(page);
+  await page.keyboard.type('35');
+  await page.keyboard.press('Enter');
+  await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
+  await page.waitForTimeout(100);
+  const nodes = await accessibilityNodes(page);
+  assert.ok(nodes.some(({role, name}) => role === 'region' && name === "grolk's screen"));
+  const log = nodes.find(({role}) => role === 'log');
+  assert.ok(log, 'no live region');
+  assert.equal(log.node.properties.find(({name}) => name === 'live')?.value.value, 'polite');
+  const spoken = await page.locator('#spoken p').allTextContents();
+  const heard = (line) => spoken.filter((text) => text === line).length;
+  for (const line of [bannerLine, hintLine + '?', '35', openingLine, ...firstStanza.filter(Boolean)]) {
+    assert.equal(heard(line), 1, `"${line}" heard ${heard(line)} times in:\n${spoken.join('\n')}`);
+  }
+  // The live region's lines are the ones the accessibility tree reads.
+  assert.ok(nodes.some(({role, name}) => role === 'StaticText' && name === firstStanza[0]));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The Content-Security-Policy that README.md gives for the page.
+function documentedPolicy() {
+  const readme = fs.readFileSync(path.join(__dirname, '..', '..', 'README.md'), 'utf8');
+  return readme.match(/^ *Content-Security-Policy: (.+)$/m)[1];
+}
+
+test('a page that cannot run says why beside the screen; under the documented policy it runs',
+     {timeout: 60000}, async (t) => {
+  const failures = [
+    {name: 'opened as a file', url: () => 'file://' + path.join(siteDir, 'index.html'),
+     says: /python3 -m http\.server/},
+    {name: 'a policy without WebAssembly', headers: {'Content-Security-Policy': "default-src 'self'"},
+     says: /Content-Security-Policy stops grolk.*wasm-unsafe-eval/},
+  ];
+  for (const {name, url, headers, says} of failures) {
+    const site = headers ? await startSite(headers) : null;
+    const page = await context.newPage();
+    await page.goto(url ? url() : site.url);
+    const failure = page.locator('#failure');
+    await failure.waitFor({state: 'visible', timeout: 10000});
+    t.diagnostic(`${name}: ${await failure.textContent()}`);
+    assert.match(await failure.textContent(), says, name);
+    assert.equal(await page.locator('#loading').isVisible(), false, name);
+    if (headers) assert.ok((await failure.textContent()).includes(documentedPolicy()), name);
+    await page.close();
+    if (site) stopSite(site);
+  }
+
+  const site = await startSite({'Content-Security-Policy': documentedPolicy()});
+  const page = await openPage('', null, {context, url: site.url});
+  await waitForPrompt(page);
+  assert.equal(await page.locator('#failure').isVisible(), false);
+  assert.equal(await page.locator('#loading').isVisible(), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  stopSite(site);
+});
+
+test('after one visit the page opens without a connection', {timeout: 60000}, async () => {
+  const site = await startSite();
+  const visitor = await browser.newContext();
+  const page = await openPage('', null, {context: visitor, url: site.url});
+  await waitForPrompt(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  stopSite(site);
+  await page.reload();
+  await waitForPrompt(page);
+  assert.equal(await page.locator('#failure').isVisible(), false);
+  await visitor.close();
+});
+
+test("the browser keeps its keys, Tab leaves the screen, and focus lost shows and comes back",
+     {timeout: 60000}, async () => {
+  const page = await openPage('?speed=35&seed=45296.78');
+  await waitForRows(page, (rows) => rows[3] === openingLine, 'the opening line');
+  // Whether each key was left to the browser: not cancelled by the page
+  // once its handlers have run.
+  await page.evaluate(() => {
+    const seen = [];
+    window.addEventListener('keydown', (event) => seen.push(event), true);
+    window.keysLeft = () => seen.map((event) => [event.key, !event.defaultPrevented]);
+  });
+  const browserKeys = ['F5', 'Control+r', 'Control+l', 'Control+f', 'Alt+ArrowLeft', 'F6', 'F11', 'F12',
+                       'Control+Shift+I', 'Control+Equal', 'Control+PageDown'];
+  for (const key of ['a', 'ArrowUp', ...browserKeys]) await page.keyboard.press(key);
+  const left = await page.evaluate(() => window.keysLeft().filter(([key]) => !/^(Control|Shift|Alt)$/.test(key)));
+  assert.deepEqual(left.map(([, leftToBrowser]) => leftToBrowser), [false, false, ...browserKeys.map(() => true)],
+                   JSON.stringify(left));
+
+  const screenHasFocus = () => page.evaluate(() => document.activeElement === grolkPage.terminal.textarea);
+  await page.keyboard.press('Tab');
+  assert.equal(await screenHasFocus(), false);
+  const note = page.locator('#focus-note');
+  assert.equal(await note.isVisible(), true);
+  assert.equal(await note.textContent(), 'click or tap to type');
+  await page.locator('#screen').click();
+  assert.equal(await screenHasFocus(), true);
+  assert.equal(await note.isVisible(), false);
+  await page.mouse.click(5, 5);
+  assert.equal(await note.isVisible(), true);
+  await page.locator('#screen').click();
+  await waitForRows(page, (rows) => rows[4] !== '', 'the poem');
+  await page.keyboard.press('Escape');
+  await waitForFarewell(page);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at speed 1 the poem is the same, its characters written in batches, one a frame at most',
+     {timeout: 60000}, async (t) => {
+  const page = await openPage('?speed=1&seed=45296.78');
+  await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
+  const writes = await page.evaluate(() => window.grolkWrites);
+  const characters = writes.reduce((sum, {text}) => sum + text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '').length, 0);
+  const spanMs = writes.at(-1).at - writes[0].at;
+  t.diagnostic(`${characters} characters in ${writes.length} writes over ${spanMs.toFixed(0)} ms`);
+  assert.ok(characters / writes.length >= 10, `${writes.length} writes for ${characters} characters`);
+  assert.ok(writes.length <= spanMs / 16 + 10, `${writes.length} writes in ${spanMs} ms`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

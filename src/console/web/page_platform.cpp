@@ -61,6 +61,22 @@ constexpr int KeyChunkCapacity = 256;
 // (even while keys keep arriving), well within one frame of 16 ms.
 constexpr std::chrono::milliseconds LongestRun{4};
 
+// Deadlines closer together than this come faster than the browser's
+// timers can keep (a timer set from a timer is held to 4 ms) and than it
+// can usefully draw: the program then gives the browser its thread once a
+// frame and types every character that has come due in one write.
+constexpr std::chrono::milliseconds ShortestTimedInterval{4};
+
+// The pause, about one frame, between the batches of characters typed at
+// deadlines that come faster than ShortestTimedInterval.
+constexpr double FramePauseMs = 16.0;
+
+// How far behind its schedule the program may fall and make the time up:
+// a paused frame, or a stall of the browser's while it draws or collects
+// garbage. A tab the browser holds back for longer (a hidden one) starts
+// the schedule again rather than typing what it missed.
+constexpr std::chrono::milliseconds PageCatchUp{100};
+
 // A moment of performance.now() on the program's monotonic clock.
 TimePoint FromPageTime(double milliseconds) {
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Milliseconds(milliseconds)));
@@ -77,16 +93,20 @@ class PagePlatform final : public Platform {
 
   TerminalSize Size() override { return PageSize; }
 
-  void Write(std::string_view bytes) override {
-    grolk_page_write(bytes.data(), static_cast<int>(bytes.size()));
-  }
+  // Keeps the bytes until the browser next has its thread: they reach
+  // xterm.js together, in one write.
+  void Write(std::string_view bytes) override { unshown_.append(bytes); }
 
   void SetHandBack(HandBackBytes bytes) override { hand_back_ = bytes.whole; }
 
-  void Bell() override { grolk_page_bell(); }
+  void Bell() override {
+    Show();
+    grolk_page_bell();
+  }
 
   Wake Wait(std::optional<TimePoint> deadline) override {
     if (Now() - last_pause_ >= LongestRun) PauseFor(0.0);
+    const bool batched = deadline && ComesFast(*deadline);
     for (;;) {
       if (std::optional<Wake> keys = TakeArrivedKeys()) return std::move(*keys);
       if (!deadline) {
@@ -95,9 +115,11 @@ class PagePlatform final : public Platform {
       }
       const TimePoint now = Now();
       if (now >= *deadline) return Wake{Wake::Cause::Deadline, {}, now};
-      PauseFor(Milliseconds(*deadline - now).count());
+      PauseFor(batched ? FramePauseMs : Milliseconds(*deadline - now).count());
     }
   }
+
+  Duration LongestCatchUp() const override { return PageCatchUp; }
 
   TimePoint Now() override { return FromPageTime(emscripten_get_now()); }
 
@@ -111,17 +133,41 @@ class PagePlatform final : public Platform {
   // the text, and the page told that the program has ended.
   void HandBack() {
     Write(hand_back_);
+    Show();
     grolk_page_end();
   }
 
  private:
   static constexpr TerminalSize PageSize{.rows = 25, .columns = 80};
 
-  // Gives the browser its thread until keys arrive or `milliseconds` have
-  // passed (below 0: without limit; below 1: for one task of its own).
+  // Gives the browser its thread, with every byte written so far, until
+  // keys arrive or `milliseconds` have passed (below 0: without limit;
+  // below 1: for one task of its own).
   void PauseFor(double milliseconds) {
+    Show();
     grolk_page_wait(milliseconds);
     last_pause_ = Now();
+  }
+
+  // Hands xterm.js the bytes written since it was last handed any.
+  void Show() {
+    if (unshown_.empty()) return;
+    grolk_page_write(unshown_.data(), static_cast<int>(unshown_.size()));
+    unshown_.clear();
+  }
+
+  // Whether `deadline` and the one before it each follow the one before
+  // them by less than a timer can keep: the characters come fast. A single
+  // short delay among longer ones (the pause after a line) is waited for
+  // on its own. A deadline asked for again (a wait that keys ended) counts
+  // once.
+  bool ComesFast(TimePoint deadline) {
+    if (deadline == AlreadyPast || deadline == last_deadline_) return fast_;
+    const bool short_delay = deadline - last_deadline_ < ShortestTimedInterval;
+    fast_ = short_delay && last_delay_short_;
+    last_delay_short_ = short_delay;
+    last_deadline_ = deadline;
+    return fast_;
   }
 
   // The oldest keyboard bytes that have arrived, as a Keys wake.
@@ -135,8 +181,15 @@ class PagePlatform final : public Platform {
   }
 
   std::string hand_back_;
+  // Bytes written that xterm.js has not been handed yet.
+  std::string unshown_;
   // When the browser last had its thread.
   TimePoint last_pause_ = Now();
+  // The latest deadline waited for, whether it came a short delay after the
+  // one before, and whether the characters come fast.
+  TimePoint last_deadline_{};
+  bool last_delay_short_ = false;
+  bool fast_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The program's entry on Windows: the command line, then the console or
+// plain output.
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/main_sequence.h"
+#include "app/plain_actions.h"
+#include "console/windows/windows_platform.h"
+
+int main(int argc, char* argv[]) {
+  grolk::UseBinaryStandardStreams();
+  const grolk::CommandLine command_line = grolk::ParseCommandLine(argc, argv);
+  if (command_line.action != grolk::Action::Recite) {
+    return grolk::RunPlainAction(command_line, std::cout, std::cerr, [] {
+      return grolk::ReadLocalTimeOfDay(grolk::HostWindowsCalls());
+    });
+  }
+  return grolk::RunOnConsole([&](grolk::Console& console) {
+    grolk::RunProgram(console, command_line.options);
+  });
+}

@@ -1,0 +1,72 @@
+"""grolk.exe under Wine in a tmux window (Wine's console passes the VT
+bytes on to tmux, which draws them): a whole pass with the seeded poem, a
+restart and the break at the prompt; and off a console, the seeded --print
+and a piped session, byte for byte what the POSIX build writes.
+
+GROLK_BINARY is the Wine runner and GROLK_WINDOWS_PROGRAM grolk.exe; the
+end-to-end harness runs the runner with grolk.exe as its first argument."""
+import os
+import subprocess
+import time
+import unittest
+
+from screens import BANNER, HINT, OPENING, SEEDED_POEM, SEEDED_SECONDS, WARNING
+from tmux_harness import BANNER_AND_PROMPT, ProgramTestCase
+
+WINE_RUN = os.environ.get("GROLK_BINARY", "")
+PROGRAM = os.environ.get("GROLK_WINDOWS_PROGRAM", "")
+
+
+class WineConsoleTest(ProgramTestCase):
+    arguments = (PROGRAM, "--seed", SEEDED_SECONDS)
+
+    def test_seeded_poem_stop_restart_and_break(self):
+        self.start_recital()
+        poem_rows = len(WARNING) + len(OPENING) + len(SEEDED_POEM)
+        rows = self.session.wait_for(lambda rows: rows[poem_rows], timeout=30,
+                                     what="the seeded poem")
+        self.assertEqual(rows[:poem_rows], WARNING + OPENING + SEEDED_POEM)
+        self.stop_recital()
+        self.session.type("R")
+        rows = self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT,
+                                     what="the banner of the second pass")
+        self.assertEqual(rows[5:], [""] * 20)
+        # The digit first, on its own: a terminal drops what it has not yet
+        # handed on when Ctrl+C interrupts.
+        self.session.type("3")
+        self.session.wait_for(lambda rows: rows[4] == HINT + "? 3", what="the digit")
+        self.session.press("C-c")
+        # Wine's console wraps the row early where an escape sequence comes
+        # within it, so the break's text is looked for across the rows.
+        self.session.wait_for(lambda rows: "? 3*Break*Hit any key to return to system" in
+                              "".join(rows[4:7]), what="the break")
+        time.sleep(0.7)  # past the pause in which waiting keys are discarded
+        self.session.type("x")
+        self.assertEndsCleanly()
+
+
+class WineOffAConsoleTest(unittest.TestCase):
+    def setUp(self):
+        if not WINE_RUN or not PROGRAM:
+            self.skipTest("GROLK_BINARY or GROLK_WINDOWS_PROGRAM is not set")
+
+    def run_program(self, arguments, keys=b""):
+        return subprocess.run([WINE_RUN, PROGRAM, *arguments], input=keys, capture_output=True,
+                              timeout=60)
+
+    def test_seeded_print_has_the_posix_builds_bytes(self):
+        result = self.run_program(["--print", "--seed", SEEDED_SECONDS])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout, ("\n".join(SEEDED_POEM[:4]) + "\n").encode())
+
+    def test_piped_input_at_its_end_ends_the_number_entry(self):
+        for keys in (b"", b"12"):
+            with self.subTest(keys=keys):
+                result = self.run_program([], keys)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(result.stdout.decode(),
+                                 "\n".join(BANNER) + "\n" + HINT + "? " + keys.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()
