@@ -263,5 +263,32 @@ TEST(PosixPlatformTest, RawModeKeepsOutputProcessingWhenTheScreenIsElsewhere) {
   close(pipe_fds[1]);
 }
 
+// The system, but for a terminal that says it is dumb.
+class DumbTerminalCalls final : public SystemCalls {
+ public:
+  const char* EnvironmentValue(const char* name) override {
+    return std::string_view(name) == "TERM" ? "dumb" : SystemCalls::EnvironmentValue(name);
+  }
+};
+
+TEST(PosixPlatformTest, ADumbTerminalGetsPlainTextWithItsLineEndsAndRawKeys) {
+  PseudoTerminal tty;
+  const termios before = tty.Settings();
+  DumbTerminalCalls calls;
+  termios while_running{};
+  const int status = RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+    console.WriteLine("first");
+    console.WriteText("second");
+    while_running = tty.Settings();
+  });
+  EXPECT_EQ(status, 0);
+  // No escape sequence, so no keyboard query either; the terminal turns
+  // each line end into CR LF.
+  EXPECT_EQ(tty.TakeOutput(), "first\r\nsecond");
+  EXPECT_EQ(while_running.c_lflag & (ICANON | ECHO), 0U);
+  EXPECT_NE(while_running.c_oflag & OPOST, 0U);
+  EXPECT_TRUE(SameSettings(tty.Settings(), before));
+}
+
 }  // namespace
 }  // namespace grolk

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -53,8 +54,16 @@ TEST(WindowsPlatformTest, EveryWayOutHandsBackTheModesAndCodePageAsFound) {
     Program program;
     int status;
   };
-  ControlEventSender sender;
   FakeConsoleCalls* running = nullptr;
+  ControlEventSender* sender = nullptr;
+  // A program that a control event of `type` ends while it waits for a key.
+  const auto ending_by = [&](DWORD type) -> Program {
+    return [&running, &sender, type](Console& console) {
+      console.WriteText("abc");
+      sender->Send(*running, type);
+      console.WaitKey();
+    };
+  };
   const Case cases[] = {
       {"the end", [](Console& console) { console.WriteText("abc"); }, 0},
       {"ExitProgram",
@@ -69,18 +78,17 @@ TEST(WindowsPlatformTest, EveryWayOutHandsBackTheModesAndCodePageAsFound) {
          throw std::runtime_error("broken");
        },
        1},
-      {"Ctrl+Break",
-       [&](Console& console) {
-         console.WriteText("abc");
-         sender.Send(*running, CTRL_BREAK_EVENT);
-         console.WaitKey();
-       },
-       static_cast<int>(STATUS_CONTROL_C_EXIT)},
+      {"Ctrl+Break", ending_by(CTRL_BREAK_EVENT), static_cast<int>(STATUS_CONTROL_C_EXIT)},
+      {"the window closed", ending_by(CTRL_CLOSE_EVENT), static_cast<int>(STATUS_CONTROL_C_EXIT)},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     FakeConsoleCalls calls;
+    // The handler of an ending event returns once the console is handed
+    // back, after RunOnConsole has caught the end.
+    ControlEventSender row_sender;
     running = &calls;
+    sender = &row_sender;
     const FakeConsoleCalls found = calls;
     const int status = RunOnFakeConsole(calls, [&](Console& console) {
       EXPECT_EQ(calls.input_mode, RawInput);
@@ -98,6 +106,27 @@ TEST(WindowsPlatformTest, EveryWayOutHandsBackTheModesAndCodePageAsFound) {
     EXPECT_NE(calls.written.find("\x1b[?25h", text), std::string::npos);
     EXPECT_NE(calls.written.find("\x1b[r", text), std::string::npos);
   }
+}
+
+// A program that dies on the fake console, which tells every mode set on
+// stderr: the modes as found must be told, the input's last.
+void DieOnFakeConsole(const Program& program) {
+  FakeConsoleCalls calls;
+  calls.tell_modes = true;
+  RunOnFakeConsole(calls, program);
+}
+
+TEST(WindowsPlatformDeathTest, ACrashOrStdTerminateHandsTheModesBackBeforeTheEnd) {
+  EXPECT_DEATH(DieOnFakeConsole([](Console& console) {
+                 console.WriteText("abc");
+                 std::terminate();
+               }),
+               "output mode 3\ninput mode 7");
+  EXPECT_DEATH(DieOnFakeConsole([](Console& console) {
+                 console.WriteText("abc");
+                 ::RaiseException(0xE0000001, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+               }),
+               "output mode 3\ninput mode 7");
 }
 
 TEST(WindowsPlatformTest, AConsoleThatRefusesVtGetsPlainTextAndKeepsItsModes) {
@@ -128,7 +157,8 @@ TEST(WindowsPlatformTest, ShortWritesLoseNothing) {
 }
 
 TEST(WindowsPlatformTest, AnOutputThatIsGoneEndsTheProgramQuietly) {
-  for (const DWORD error : {DWORD{ERROR_NO_DATA}, DWORD{ERROR_BROKEN_PIPE}}) {
+  for (const DWORD error :
+       {DWORD{ERROR_NO_DATA}, DWORD{ERROR_PIPE_NOT_CONNECTED}, DWORD{ERROR_BROKEN_PIPE}}) {
     FakeConsoleCalls calls;
     calls.write_error = error;
     bool went_on = false;

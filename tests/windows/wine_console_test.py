@@ -1,16 +1,19 @@
 """grolk.exe under Wine in a tmux window (Wine's console passes the VT
 bytes on to tmux, which draws them): a whole pass with the seeded poem, a
 restart and the break at the prompt; and off a console, the seeded --print
-and a piped session, byte for byte what the POSIX build writes.
+byte for byte as the POSIX build writes it, and the POSIX build's tests of
+piped input and output.
 
 GROLK_BINARY is the Wine runner and GROLK_WINDOWS_PROGRAM grolk.exe; the
 end-to-end harness runs the runner with grolk.exe as its first argument."""
 import os
 import subprocess
+import termios
 import time
 import unittest
 
-from screens import BANNER, HINT, OPENING, SEEDED_POEM, SEEDED_SECONDS, WARNING
+import not_a_terminal_test
+from screens import HINT, OPENING, SEEDED_POEM, SEEDED_SECONDS, WARNING
 from tmux_harness import BANNER_AND_PROMPT, ProgramTestCase
 
 WINE_RUN = os.environ.get("GROLK_BINARY", "")
@@ -19,6 +22,25 @@ PROGRAM = os.environ.get("GROLK_WINDOWS_PROGRAM", "")
 
 class WineConsoleTest(ProgramTestCase):
     arguments = (PROGRAM, "--seed", SEEDED_SECONDS)
+
+    def assertEndsCleanly(self):
+        """Wine's console, not grolk, sets the terminal's modes, and gives
+        them back as it ends, which can be a moment after the program: they
+        are waited for on the terminal itself rather than read as the
+        program ends."""
+        self.assertEqual(self.session.exit_status(), 0)
+        before = self.session.record("before")
+        terminal = os.open(self.session.value("pane_tty"), os.O_RDWR | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + 10
+            while repr(termios.tcgetattr(terminal)) != before:
+                self.assertLess(time.monotonic(), deadline, "terminal settings not restored")
+                time.sleep(0.05)
+        finally:
+            os.close(terminal)
+        self.session.wait_for_value("cursor_flag", "1")
+        self.assertEqual(self.session.value("scroll_region_upper"), "0")
+        self.session.wait_for_value("scroll_region_lower", "24")
 
     def test_seeded_poem_stop_restart_and_break(self):
         self.start_recital()
@@ -45,27 +67,22 @@ class WineConsoleTest(ProgramTestCase):
         self.assertEndsCleanly()
 
 
-class WineOffAConsoleTest(unittest.TestCase):
+class WineOffAConsoleTest(not_a_terminal_test.NotATerminalTest):
+    """The POSIX build's tests off a terminal, under Wine."""
+    command = [WINE_RUN, PROGRAM]
+    # Closed descriptors 0-2 are the POSIX build's concern; under Wine they
+    # are Wine's, which cannot always start without them.
+    test_closed_standard_descriptors_behave_as_dev_null = None
+
     def setUp(self):
         if not WINE_RUN or not PROGRAM:
             self.skipTest("GROLK_BINARY or GROLK_WINDOWS_PROGRAM is not set")
 
-    def run_program(self, arguments, keys=b""):
-        return subprocess.run([WINE_RUN, PROGRAM, *arguments], input=keys, capture_output=True,
-                              timeout=60)
-
     def test_seeded_print_has_the_posix_builds_bytes(self):
-        result = self.run_program(["--print", "--seed", SEEDED_SECONDS])
+        result = subprocess.run([*self.command, "--print", "--seed", SEEDED_SECONDS],
+                                capture_output=True, timeout=60)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(result.stdout, ("\n".join(SEEDED_POEM[:4]) + "\n").encode())
-
-    def test_piped_input_at_its_end_ends_the_number_entry(self):
-        for keys in (b"", b"12"):
-            with self.subTest(keys=keys):
-                result = self.run_program([], keys)
-                self.assertEqual((result.returncode, result.stderr), (0, b""))
-                self.assertEqual(result.stdout.decode(),
-                                 "\n".join(BANNER) + "\n" + HINT + "? " + keys.decode())
 
 
 if __name__ == "__main__":
