@@ -2,7 +2,8 @@
 build folder and only the files git tracks, and that tarball built the
 distributions' way with every test run: by Debian's dh from a minimal
 debian/ into a package lintian finds nothing in, and by rpmbuild from the
-upstream spec file into a package plain rpmlint finds nothing in."""
+upstream's packaging/grolk.spec into a package plain rpmlint finds nothing
+in."""
 import datetime
 import email.utils
 import os
@@ -208,8 +209,8 @@ class RpmTest(ReleaseTestCase):
         licences = subprocess.run(["rpm", "-qpL", package], check=True, capture_output=True,
                                   text=True, timeout=30).stdout.split()
         self.assertEqual(licences, ["/usr/share/licenses/grolk/LICENSE"])
-        spec = os.path.join(SOURCE, "packaging", "grolk.spec")
-        self.assertEqual(rpmlint_findings(package) + rpmlint_findings(spec), [])
+        build_file = os.path.join(SOURCE, "packaging", "grolk.spec")
+        self.assertEqual(rpmlint_findings(package) + rpmlint_findings(build_file), [])
 
 
 if __name__ == "__main__":
