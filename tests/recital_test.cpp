@@ -1,4 +1,4 @@
-// Tests of the paced printer and the recital on the scripted console.
+// Tests of TypeOut and the recital on the scripted console.
 #include "recital/recital.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recital/paced_printer.h"
+#include "recital/type_out.h"
 #include "scripted_platform.h"
 
 namespace grolk {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "pacing/reading_speed.h"
 
 namespace grolk::bench {
