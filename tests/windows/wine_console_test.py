@@ -8,6 +8,7 @@ GROLK_BINARY is the Wine runner and GROLK_WINDOWS_PROGRAM grolk.exe; the
 end-to-end harness runs the runner with grolk.exe as its first argument."""
 import os
 import subprocess
+import termios
 import time
 import unittest
 
@@ -21,6 +22,25 @@ PROGRAM = os.environ.get("GROLK_WINDOWS_PROGRAM", "")
 
 class WineConsoleTest(ProgramTestCase):
     arguments = (PROGRAM, "--seed", SEEDED_SECONDS)
+
+    def assertEndsCleanly(self):
+        """Wine's console, not grolk, sets the terminal's modes, and gives
+        them back as it ends, which can be a moment after the program: they
+        are waited for on the terminal itself rather than read as the
+        program ends."""
+        self.assertEqual(self.session.exit_status(), 0)
+        before = self.session.record("before")
+        terminal = os.open(self.session.value("pane_tty"), os.O_RDWR | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + 10
+            while repr(termios.tcgetattr(terminal)) != before:
+                self.assertLess(time.monotonic(), deadline, "terminal settings not restored")
+                time.sleep(0.05)
+        finally:
+            os.close(terminal)
+        self.session.wait_for_value("cursor_flag", "1")
+        self.assertEqual(self.session.value("scroll_region_upper"), "0")
+        self.session.wait_for_value("scroll_region_lower", "24")
 
     def test_seeded_poem_stop_restart_and_break(self):
         self.start_recital()
@@ -50,6 +70,9 @@ class WineConsoleTest(ProgramTestCase):
 class WineOffAConsoleTest(not_a_terminal_test.NotATerminalTest):
     """The POSIX build's tests off a terminal, under Wine."""
     command = [WINE_RUN, PROGRAM]
+    # Closed descriptors 0-2 are the POSIX build's concern; under Wine they
+    # are Wine's, which cannot always start without them.
+    test_closed_standard_descriptors_behave_as_dev_null = None
 
     def setUp(self):
         if not WINE_RUN or not PROGRAM:
