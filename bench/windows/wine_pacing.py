@@ -7,9 +7,9 @@ characters at the speeds asked for, against the nominal speed x 300 us.
 WINE_RUN is the Windows build's runner (build/windows/wine_run). The
 program runs on a pseudo-terminal of its own, which Wine's console draws
 on, with the seeded poem; each read of the terminal is stamped as it
-arrives, and each character typed after the warning counts from the one
-before it. Line and stanza ends wait longer, which the median leaves
-aside. A benchmark, not a test: it prints, and fails
+arrives, and the median is taken of the intervals between characters
+typed after the warning, each drawn on its own. Line and stanza ends wait
+longer, which the median leaves aside. A benchmark, not a test: it prints, and fails
 only when the program cannot be run."""
 import argparse
 import os
@@ -67,20 +67,23 @@ def typed_characters(chunk):
 
 
 def character_intervals(reads):
-    """The interval before each typed character after the warning: a read
-    with several characters shares its interval among them."""
+    """The interval between each two reads after the warning that show one
+    typed character each, one after the other. A read that shows more than
+    one (Wine's console drew late, and drew them together) tells nothing
+    of the program's pacing, nor does the interval after it."""
     intervals = []
     previous = None
+    counting = False
     for arrived, chunk in reads:
-        if previous is None:
-            if WARNING_END in chunk:
-                previous = arrived
+        if not counting:
+            counting = WARNING_END in chunk
             continue
         count = typed_characters(chunk)
         if count == 0:
             continue
-        intervals.extend([(arrived - previous) / count] * count)
-        previous = arrived
+        if count == 1 and previous is not None:
+            intervals.append(arrived - previous)
+        previous = arrived if count == 1 else None
     return intervals
 
 

@@ -2,6 +2,7 @@
 #include "fake_console_calls.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace grolk::testing {
@@ -18,6 +19,9 @@ BOOL FakeConsoleCalls::GetMode(HANDLE console, DWORD& mode) {
 }
 
 BOOL FakeConsoleCalls::SetMode(HANDLE console, DWORD mode) {
+  if (tell_modes) {
+    std::fprintf(stderr, "%s mode %lu\n", console == FakeInput ? "input" : "output", mode);
+  }
   if (console == FakeInput) {
     input_mode = mode;
     return TRUE;

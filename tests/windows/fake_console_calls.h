@@ -45,6 +45,9 @@ class FakeConsoleCalls : public WindowsCalls {
   // The flags of every timer made, and the count of waits with the timer.
   std::vector<DWORD> timers_made;
   int timer_waits = 0;
+  // When set, every mode set is also told on stderr ("input mode 7"), for
+  // a test whose program dies.
+  bool tell_modes = false;
   // The console control handler the program installed, not the system's.
   PHANDLER_ROUTINE control_handler = nullptr;
 

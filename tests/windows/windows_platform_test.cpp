@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,27 @@ TEST(WindowsPlatformTest, EveryWayOutHandsBackTheModesAndCodePageAsFound) {
     EXPECT_NE(calls.written.find("\x1b[?25h", text), std::string::npos);
     EXPECT_NE(calls.written.find("\x1b[r", text), std::string::npos);
   }
+}
+
+// A program that dies on the fake console, which tells every mode set on
+// stderr: the modes as found must be told, the input's last.
+void DieOnFakeConsole(const Program& program) {
+  FakeConsoleCalls calls;
+  calls.tell_modes = true;
+  RunOnFakeConsole(calls, program);
+}
+
+TEST(WindowsPlatformDeathTest, ACrashOrStdTerminateHandsTheModesBackBeforeTheEnd) {
+  EXPECT_DEATH(DieOnFakeConsole([](Console& console) {
+                 console.WriteText("abc");
+                 std::terminate();
+               }),
+               "output mode 3\ninput mode 7");
+  EXPECT_DEATH(DieOnFakeConsole([](Console& console) {
+                 console.WriteText("abc");
+                 ::RaiseException(0xE0000001, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+               }),
+               "output mode 3\ninput mode 7");
 }
 
 TEST(WindowsPlatformTest, AConsoleThatRefusesVtGetsPlainTextAndKeepsItsModes) {
