@@ -2,7 +2,8 @@
 build folder and only the files git tracks, and that tarball built the
 distributions' way with every test run: by Debian's dh from a minimal
 debian/ into a package lintian finds nothing in, and by rpmbuild from the
-upstream spec file into a package plain rpmlint finds nothing in."""
+upstream's packaging/grolk.spec into a package plain rpmlint finds nothing
+in."""
 import datetime
 import email.utils
 import os
@@ -58,12 +59,18 @@ class ReleaseTestCase(unittest.TestCase):
 
 
 class DistTest(ReleaseTestCase):
-    def test_a_second_build_folder_makes_the_same_tarball_of_the_tracked_files(self):
+    def build_target(self, target):
+        """Builds `target` in a second build folder, of the program alone:
+        that folder."""
         build = os.path.join(self.root, "build")
         subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF"],
                        check=True, capture_output=True, timeout=120)
-        subprocess.run(["cmake", "--build", build, "--target", "dist"], check=True,
+        subprocess.run(["cmake", "--build", build, "--target", target], check=True,
                        capture_output=True, timeout=120)
+        return build
+
+    def test_a_second_build_folder_makes_the_same_tarball_of_the_tracked_files(self):
+        build = self.build_target("dist")
         self.assertEqual(read_file(os.path.join(build, f"{NAME}.tar.gz"), "rb"),
                          read_file(TARBALL, "rb"))
         tracked = subprocess.run(["git", "-C", SOURCE, "ls-files"], check=True, capture_output=True,
@@ -77,6 +84,13 @@ class DistTest(ReleaseTestCase):
         executable = {member.name for member in members if member.mode == 0o755}
         self.assertEqual({member.mode for member in members} - {0o644, 0o755}, set())
         self.assertIn(f"{NAME}/.ci/run", executable)
+
+    def test_package_source_packs_the_sources_without_builds(self):
+        build = self.build_target("package_source")
+        with tarfile.open(os.path.join(build, f"{NAME}-Source.tar.gz")) as tarball:
+            names = tarball.getnames()
+        self.assertIn(f"{NAME}-Source/CMakeLists.txt", names)
+        self.assertEqual([name for name in names if "/build/" in name or "/.git/" in name], [])
 
 
 def debian_folder(maintainer):
@@ -195,8 +209,8 @@ class RpmTest(ReleaseTestCase):
         licences = subprocess.run(["rpm", "-qpL", package], check=True, capture_output=True,
                                   text=True, timeout=30).stdout.split()
         self.assertEqual(licences, ["/usr/share/licenses/grolk/LICENSE"])
-        spec = os.path.join(SOURCE, "packaging", "grolk.spec")
-        self.assertEqual(rpmlint_findings(package) + rpmlint_findings(spec), [])
+        build_file = os.path.join(SOURCE, "packaging", "grolk.spec")
+        self.assertEqual(rpmlint_findings(package) + rpmlint_findings(build_file), [])
 
 
 if __name__ == "__main__":
