@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pacing/delays.h"
+#include "pacing/median_interval.h"
 #include "pacing/reading_speed.h"
 
 namespace grolk::bench {
@@ -30,7 +31,7 @@ enum class PvColumn { Measured, Skipped };
 
 // Rounds of grolk and the floor typist at each speed: the fewest whose
 // median's interval may decide a target against the floor.
-inline constexpr int DefaultRounds = 30;
+inline constexpr int DefaultRounds = static_cast<int>(DecidingRounds);
 
 // What to measure and how, from the command line.
 struct Options {
