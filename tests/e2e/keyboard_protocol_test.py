@@ -8,27 +8,16 @@ import os
 import shlex
 import signal
 import sys
-import time
 import unittest
 
 import shell_test
 from screens import BANNER, HINT
-from tmux_harness import (BANNER_AND_PROMPT, HERE, FootSession, ProgramTestCase, carries_on,
+from tmux_harness import (BANNER_AND_PROMPT, HERE, FootSession, ProgramTestCase, carries_on, type_until,
                           ends_with_farewell)
 
 FLAGS_QUERY = shlex.join((sys.executable, os.path.join(HERE, "keyboard_flags.py")))
 FLAGS_ROW = "keyboard flags: "
 BREAK_ROWS = [HINT + "? 1*Break*", "Hit any key to return to system"]
-
-
-def type_until(server, done, timeout=10.0):
-    """Keys that come during the pause after the break are discarded: types
-    x until one is taken and done() holds."""
-    deadline = time.monotonic() + timeout
-    while not done():
-        if time.monotonic() > deadline:
-            raise AssertionError("no key ended the program; screen:\n" + "\n".join(server.rows()))
-        server.type("x")
 
 
 class FootProgramTest(ProgramTestCase):
