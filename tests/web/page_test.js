@@ -477,6 +477,7 @@ test('a page that cannot run says why beside the screen; under the documented po
   ];
   for (const {name, url, headers, says} of failures) {
     const site = headers ? await startSite(headers) : null;
+    if (site) t.after(() => stopSite(site));
     const page = await context.newPage();
     await page.goto(url ? url() : site.url);
     const failure = page.locator('#failure');
@@ -486,30 +487,37 @@ test('a page that cannot run says why beside the screen; under the documented po
     assert.equal(await page.locator('#loading').isVisible(), false, name);
     if (headers) assert.ok((await failure.textContent()).includes(documentedPolicy()), name);
     await page.close();
-    if (site) stopSite(site);
   }
 
   const site = await startSite({'Content-Security-Policy': documentedPolicy()});
+  t.after(() => stopSite(site));
   const page = await openPage('', null, {context, url: site.url});
   await waitForPrompt(page);
   assert.equal(await page.locator('#failure').isVisible(), false);
   assert.equal(await page.locator('#loading').isVisible(), false);
   assert.deepEqual(page.errors, []);
   await page.close();
-  stopSite(site);
 });
 
-test('after one visit the page opens without a connection', {timeout: 60000}, async () => {
+test('the page can be installed, and after one visit it opens without a connection',
+     {timeout: 60000}, async (t) => {
   const site = await startSite();
+  t.after(() => stopSite(site));
   const visitor = await browser.newContext();
+  t.after(() => visitor.close());
   const page = await openPage('', null, {context: visitor, url: site.url});
   await waitForPrompt(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
+  const session = await visitor.newCDPSession(page);
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  // A context of its own is incognito, where nothing installs; that aside,
+  // nothing is missing.
+  assert.deepEqual(installabilityErrors.filter(({errorId}) => errorId !== 'in-incognito'), []);
+  await session.detach();
   stopSite(site);
   await page.reload();
   await waitForPrompt(page);
   assert.equal(await page.locator('#failure').isVisible(), false);
-  await visitor.close();
 });
 
 test("the browser keeps its keys, Tab leaves the screen, and focus lost shows and comes back",
