@@ -1,5 +1,6 @@
 # The flags of a program to ship: no build folder's path in what the build
-# makes, and the hardening Debian builds its packages with.
+# makes, and the hardening Debian builds its packages with, each where the
+# caller's CXXFLAGS and LDFLAGS do not already set it.
 
 # Debug information names the sources and the build folder relative to
 # themselves, so that two build folders make the same program. GCC tries
@@ -62,6 +63,40 @@ else()
   set(compile_flags -fstack-protector-strong)
   set(link_flags -Wl,-z,relro -Wl,-z,now)
 endif()
+
+# The feature that the compiler or linker flag `flag` sets, into
+# `feature_var`: a macro's name for its definition, one name for each
+# family of flags of which the last given wins, else the flag itself.
+function(grolk_flag_feature flag feature_var)
+  string(REGEX REPLACE "^-D([A-Za-z0-9_]+)(=.*)?$" "-D\\1" feature "${flag}")
+  string(REGEX REPLACE "^-f(no-)?(stack-protector|stack-clash-protection|cf-protection).*$" "-f\\2"
+         feature "${feature}")
+  set(${feature_var} "${feature}" PARENT_SCOPE)
+endfunction()
+
+# Drops from the list `flags_var` each flag whose feature the caller's own
+# flags, the string `caller_flags`, already set, so that a distribution's
+# build (dh, %cmake) gets its flags once and as it chose them.
+function(grolk_drop_caller_features flags_var caller_flags)
+  separate_arguments(caller_flags UNIX_COMMAND "${caller_flags}")
+  set(caller_features "")
+  foreach(flag IN LISTS caller_flags)
+    grolk_flag_feature("${flag}" feature)
+    list(APPEND caller_features "${feature}")
+  endforeach()
+  set(kept "")
+  foreach(flag IN LISTS ${flags_var})
+    grolk_flag_feature("${flag}" feature)
+    if(NOT feature IN_LIST caller_features)
+      list(APPEND kept "${flag}")
+    endif()
+  endforeach()
+  set(${flags_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
+grolk_drop_caller_features(preprocessor_flags "${CMAKE_CXX_FLAGS}")
+grolk_drop_caller_features(compile_flags "${CMAKE_CXX_FLAGS}")
+grolk_drop_caller_features(link_flags "${CMAKE_EXE_LINKER_FLAGS}")
 # _FORTIFY_SOURCE needs the optimiser, and warns in an unoptimised build.
 set(fortify_flags ${preprocessor_flags})
 list(FILTER fortify_flags INCLUDE REGEX "^-D_FORTIFY_SOURCE")

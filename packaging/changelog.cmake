@@ -74,7 +74,7 @@ endfunction()
 # Writes a package's changelog into `output`: for every release of the
 # changelog `file`, newest first, one entry by `maintainer` ("Name
 # <address>") for the package `version-revision`, dated that release's day.
-# `form` is DEBIAN (Debian's changelog) or RPM (a spec file's %changelog).
+# `form` is DEBIAN (Debian's changelog) or RPM (the %changelog of an RPM package).
 function(grolk_write_package_changelog form file revision maintainer output)
   set(weekdays Sun Mon Tue Wed Thu Fri Sat)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)

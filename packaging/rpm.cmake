@@ -29,9 +29,10 @@ set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm_changelog)
 set(rpm_data_dir ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR})
 # The staging script moves the licence there.
 set(CPACK_RPM_USER_FILELIST "%license ${rpm_data_dir}/licenses/grolk/LICENSE")
-# The folders of the man pages, the licences and the shells belong to the
-# system.
+# The binary folder (also when it is games), the folders of the man pages,
+# the licences and the shells belong to the system.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
     ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}
     ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6
     ${rpm_data_dir}/licenses

@@ -5,6 +5,10 @@
 # configured binary folder), Debian's documents in place of upstream's
 # licence, the upstream changelog under Debian's name for it, and the
 # lintian overrides.
+# The source package (`package_source`) stages the sources, not the install.
+if(NOT CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  return()
+endif()
 set(staged_prefix ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(program ${staged_prefix}/${CPACK_GROLK_INSTALL_BINDIR}/grolk)
 set(documents ${staged_prefix}/${CPACK_GROLK_INSTALL_DOCDIR})

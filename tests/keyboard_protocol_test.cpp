@@ -12,6 +12,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const TimePoint SentAt = TimePoint{} + 1h;
+// The cases' answer timeout.
+constexpr Duration Timeout = 100ms;
 using Support = KeyboardProtocolSupport;
 
 // Bytes arriving `at` after the query was sent.
@@ -67,7 +69,7 @@ std::vector<ArrivedBytes> Arrived(const std::vector<Part>& parts) {
 TEST(KeyboardProtocolDetectorTest, ReadsAnswersAndKeepsKeys) {
   for (const auto& test : DetectorCases) {
     SCOPED_TRACE(test.name);
-    KeyboardProtocolDetector detector(SentAt);
+    KeyboardProtocolDetector detector(SentAt, Timeout);
     for (const auto& part : test.parts) detector.Feed(part.bytes, SentAt + part.at);
     EXPECT_EQ(detector.support(), test.support);
     EXPECT_EQ(detector.TakeKeys(), Arrived(test.keys));
@@ -76,9 +78,9 @@ TEST(KeyboardProtocolDetectorTest, ReadsAnswersAndKeepsKeys) {
 }
 
 TEST(KeyboardProtocolDetectorTest, DecidesNotSupportedAtTheDeadline) {
-  KeyboardProtocolDetector detector(SentAt);
+  KeyboardProtocolDetector detector(SentAt, Timeout);
   detector.Feed("\x1b", SentAt + 10ms);
-  EXPECT_EQ(detector.Deadline(), SentAt + KeyboardProtocolDetector::AnswerTimeout);
+  EXPECT_EQ(detector.Deadline(), SentAt + Timeout);
   detector.Expire(detector.Deadline() - 1ns);
   EXPECT_EQ(detector.support(), Support::Undecided);
   EXPECT_TRUE(detector.TakeKeys().empty()) << "an ESC may still begin an answer";

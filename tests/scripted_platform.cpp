@@ -28,6 +28,7 @@ void ScriptedPlatform::CountCall() {
 void ScriptedPlatform::Write(std::string_view bytes) {
   CountCall();
   written_ = true;
+  if (on_write) on_write(bytes);
   if (kind_ == OutputKind::Screen) {
     terminal_.Feed(bytes);
   } else {

@@ -60,6 +60,9 @@ class ScriptedPlatform final : public Platform {
   const std::string& keyboard_hand_back() const { return keyboard_hand_back_; }
   int bells() const { return bells_; }
 
+  // Called with the bytes of every write, for a test's own look.
+  std::function<void(std::string_view)> on_write;
+
   OutputKind output_kind() const override { return kind_; }
   KeyboardKind keyboard_kind() const override { return keyboard_kind_; }
   TerminalSize Size() override { return {}; }

@@ -16,12 +16,17 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: grolk_gate_benchmark instructions|lines|calls [--floor] [--program PATH]\n"
-    "Runs grolk (or the program at PATH) at speed 35 with a fixed seed under callgrind (user\n"
+    "usage: grolk_gate_benchmark instructions|lines|calls [--floor] [--speed N] [--program PATH]\n"
+    "Runs grolk (or the program at PATH) at speed 35 (or N) with a fixed seed under callgrind (user\n"
     "instructions per typed character), lackey (cache lines between two character writes) or\n"
     "strace (system calls a character inside a line), prints the figure and its limit, and exits\n"
-    "1 when over it (2 when it could not measure). With --floor it measures the floor typist on\n"
-    "grolk's poem and pacing instead, for comparison, and judges nothing.\n";
+    "1 when over it, 2 when it could not measure, 77 when its tracer is missing. With --floor it\n"
+    "measures the floor typist on grolk's poem and pacing instead, for comparison, and judges\n"
+    "nothing.\n";
+
+// The exit status of a gate whose tracer is missing, which CTest shows as
+// skipped.
+constexpr int SkippedStatus = 77;
 
 using Check = grolk::bench::GateResult (*)(const grolk::bench::GateSubject&);
 
@@ -37,6 +42,8 @@ std::optional<grolk::bench::GateSubject> ParseSubject(const std::vector<std::str
       subject.typist = grolk::bench::Typist::Floor;
     } else if (options[index] == "--program" && index + 1 < options.size()) {
       subject.program = options[++index];
+    } else if (options[index] == "--speed" && index + 1 < options.size()) {
+      subject.speed = options[++index];
     } else {
       return std::nullopt;
     }
@@ -61,6 +68,9 @@ int main(int argc, char** argv) {
     if (!floor) std::cout << "; " << result.limit << ": " << (result.within ? "within" : "OVER");
     std::cout << ".\n";
     return result.within ? EXIT_SUCCESS : EXIT_FAILURE;
+  } catch (const grolk::bench::MissingTool& missing) {
+    std::cerr << name << ": skipped: " << missing.what() << '\n';
+    return SkippedStatus;
   } catch (const std::exception& error) {
     std::cerr << name << ": not measured: " << error.what() << '\n';
     return 2;

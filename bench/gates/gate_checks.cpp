@@ -2,7 +2,6 @@
 #include "gates/gate_checks.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -42,8 +41,10 @@ constexpr std::size_t CallsPerCharacter = 2;
 constexpr std::size_t JudgedRecital = 300;
 constexpr std::size_t JudgedCharacters = 200;
 
-const std::string GateConditions =
-    "speed " + std::string(GateSpeed) + ", seed " + std::string(GateSeed);
+// The speed and seed a figure was measured at.
+std::string Conditions(const GateSubject& subject) {
+  return "speed " + subject.speed + ", seed " + std::string(GateSeed);
+}
 
 // Opens a trace file the tracer wrote; throws when it is not there.
 std::ifstream OpenTrace(const std::string& path) {
@@ -52,9 +53,9 @@ std::ifstream OpenTrace(const std::string& path) {
   return file;
 }
 
-// Throws unless `tool` can be run: a gate that cannot measure fails.
+// Throws unless `tool` can be run.
 void RequireTool(const std::string& tool) {
-  if (!OnPath(tool)) throw std::runtime_error(tool + " is not installed (apt-get install " + tool + ")");
+  if (!OnPath(tool)) throw MissingTool(tool + " is not installed (apt-get install " + tool + ")");
 }
 
 // The first `count` of `figures`; throws when there are fewer.
@@ -111,7 +112,7 @@ GateResult CheckInstructions(const GateSubject& subject) {
                                static_cast<double>(long_run.characters - short_run.characters);
   const double limit = CommittedInstructions * InstructionAllowance;
   return Result(subject,
-                Fixed(per_character, 0) + " user instructions per typed character (callgrind, " + GateConditions +
+                Fixed(per_character, 0) + " user instructions per typed character (callgrind, " + Conditions(subject) +
                     ": the difference between runs of " + std::to_string(short_run.characters) + " and " +
                     std::to_string(long_run.characters) + " characters)",
                 "at most " + Fixed(limit, 0) + ", " + Fixed(InstructionAllowance, 1) + "× the committed " +
@@ -137,7 +138,7 @@ GateResult CheckCacheLines(const GateSubject& subject) {
   return Result(subject,
                 std::to_string(median) +
                     " distinct 64-byte cache lines between two writes of characters inside a line (lackey, " +
-                    GateConditions + ": the median of " + std::to_string(judged.size()) + " characters; code " +
+                    Conditions(subject) + ": the median of " + std::to_string(judged.size()) + " characters; code " +
                     std::to_string(Median(code)) + " and data " + std::to_string(Median(data)) +
                     " in medians of their own)",
                 "at most " + std::to_string(MostCacheLines) + "; goal " + std::to_string(CacheLineGoal),
@@ -159,7 +160,7 @@ GateResult CheckSystemCalls(const GateSubject& subject) {
               std::to_string(calls);
   }
   return Result(subject,
-                "system calls between two writes of characters inside a line (strace, " + GateConditions +
+                "system calls between two writes of characters inside a line (strace, " + Conditions(subject) +
                     "): " + counts,
                 "exactly " + std::to_string(CallsPerCharacter) + " for each",
                 characters_by_calls.size() == 1 && characters_by_calls.begin()->first == CallsPerCharacter);

@@ -1,6 +1,7 @@
 // The gates that do not wander: user instructions, cache lines and system calls per typed character.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "gates/traced_recital.h"
@@ -13,6 +14,11 @@ struct GateResult {
   std::string figure;
   std::string limit;
   bool within = true;
+};
+
+// Thrown by a gate whose tracer is not installed: it measured nothing.
+struct MissingTool : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 // callgrind's user instructions per typed character, from the difference

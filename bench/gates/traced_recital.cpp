@@ -29,8 +29,8 @@ void ReadCharacters(PtySession& session, Transcript& transcript, std::size_t fir
             "the last character", [&] { return transcript.text().size() >= first + characters; });
 }
 
-std::size_t RunGrolk(std::vector<std::string> command, const std::string& program, std::size_t characters) {
-  command.insert(command.end(), {program, "--speed=" + std::string(GateSpeed), "--seed=" + std::string(GateSeed)});
+std::size_t RunGrolk(std::vector<std::string> command, const GateSubject& subject, std::size_t characters) {
+  command.insert(command.end(), {subject.program, "--speed=" + subject.speed, "--seed=" + std::string(GateSeed)});
   PtySession session({command, std::nullopt, Echo::Kept});
   Transcript transcript;
   const std::string& text = transcript.text();
@@ -61,11 +61,11 @@ std::string PrintedPoem(const std::string& program) {
   return poem;
 }
 
-std::size_t RunFloor(std::vector<std::string> command, const std::string& program, std::size_t characters) {
-  const auto char_delay = grolk::CharDelay(std::stof(std::string(GateSpeed)));
+std::size_t RunFloor(std::vector<std::string> command, const GateSubject& subject, std::size_t characters) {
+  const auto char_delay = grolk::CharDelay(std::stof(subject.speed));
   command.insert(command.end(), {GROLK_FLOOR_TYPIST_PATH, std::to_string((char_delay * DelayUnit).count()),
                                  std::to_string((grolk::LinePause(char_delay) * DelayUnit).count())});
-  PtySession session({command, PrintedPoem(program), Echo::Off});
+  PtySession session({command, PrintedPoem(subject.program), Echo::Off});
   Transcript transcript;
   ReadUntil(session, transcript, Clock::now() + StartupTimeout, "the first character",
             [&] { return !transcript.text().empty(); });
@@ -79,8 +79,8 @@ std::size_t RunFloor(std::vector<std::string> command, const std::string& progra
 }  // namespace
 
 std::size_t RunTraced(std::vector<std::string> tracer, const GateSubject& subject, std::size_t characters) {
-  if (subject.typist == Typist::Floor) return RunFloor(std::move(tracer), subject.program, characters);
-  return RunGrolk(std::move(tracer), subject.program, characters);
+  if (subject.typist == Typist::Floor) return RunFloor(std::move(tracer), subject, characters);
+  return RunGrolk(std::move(tracer), subject, characters);
 }
 
 }  // namespace grolk::bench

@@ -8,8 +8,8 @@
 
 namespace grolk::bench {
 
-// The speed and seed every gate measures at, so that each run types the
-// same poem at the same pace.
+// The speed the gates' limits hold at, and the seed every gate measures
+// with, so that each run types the same poem.
 inline constexpr std::string_view GateSpeed = "35";
 inline constexpr std::string_view GateSeed = "1000";
 
@@ -17,15 +17,16 @@ inline constexpr std::string_view GateSeed = "1000";
 // on grolk's poem and pacing.
 enum class Typist { Grolk, Floor };
 
-// What a gate measures: the typist, and the grolk whose pacing and poem it
-// takes (and runs, for grolk's own figures).
+// What a gate measures: the typist, the grolk whose pacing and poem it
+// takes (and runs, for grolk's own figures), and the reading speed.
 struct GateSubject {
   Typist typist = Typist::Grolk;
   std::string program;
+  std::string speed{GateSpeed};
 };
 
 // Runs `tracer` (its command and options, the typist's path last to come)
-// with the subject's typist at the gates' speed and seed on an 80×25
+// with the subject's typist at its speed and the gates' seed on an 80×25
 // pseudo-terminal, until at least `characters` are typed; then stops it:
 // grolk by ESC after its warning and the answer to its farewell, the floor
 // typist by SIGINT. Returns how many characters it typed (grolk's from the

@@ -100,4 +100,8 @@ void PrintMachine(const std::vector<Speed>& speeds) {
   std::cout << '\n';
 }
 
+void PrintLoadAtEnd() {
+  std::cout << "Load average after the rounds: " << LoadAverage() << ".\n\n";
+}
+
 }  // namespace grolk::bench

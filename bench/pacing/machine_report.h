@@ -11,4 +11,8 @@ namespace grolk::bench {
 // and each of the speeds' CharDelay that is short enough for it to show.
 void PrintMachine(const std::vector<Speed>& speeds);
 
+// Prints the load average once the rounds have run, to set beside the one
+// at the start: a busy machine widens the intervals.
+void PrintLoadAtEnd();
+
 }  // namespace grolk::bench

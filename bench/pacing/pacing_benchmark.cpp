@@ -39,6 +39,7 @@ int RunBenchmark(const Options& options) {
       std::cerr << "speed " << speed.text << ": " << error.what() << '\n';
     }
   }
+  PrintLoadAtEnd();
   CheckTargets(rows);
   std::cout << "Pacing on an 80×25 pseudo-terminal, " << effective.rounds << " interleaved rounds a speed:\n\n";
   PrintTable(rows);

@@ -198,7 +198,8 @@ std::string UsageText() {
          "  -s, --speed=N    reading speed of the first pass, from 1 (fastest) to 600\n"
          "                   (slowest), so that its banner and prompt are skipped\n"
          "      --seed=X     read the time of day as X seconds since midnight\n"
-         "                   (0 to 86399.99) whenever the poem is seeded\n"
+         "                   (0 to 86399.99, at most two decimals) whenever the\n"
+         "                   poem is seeded\n"
          "  -p, --print      write one stanza to standard output at once and exit\n"
          "  -n, --lines=N    with --print: N poem lines (1 to " +
          std::to_string(MaxLineCount) +

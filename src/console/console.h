@@ -1,22 +1,21 @@
 // The console: every screen, keyboard, clock and random service.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/clock_types.h"
+#include "console/console_keyboard.h"
+#include "console/console_screen.h"
 #include "console/delay_schedule.h"
-#include "console/entry_editor.h"
-#include "console/key_intake.h"
+#include "console/key_decoder.h"
 #include "console/keyboard_protocol.h"
+#include "console/number_entry.h"
 #include "console/platform.h"
 #include "console/program_exit.h"
 #include "console/random_source.h"
 #include "console/screen_model.h"
-#include "console/terminal_renderer.h"
 
 namespace grolk {
 
@@ -41,29 +40,31 @@ class ConsoleObserver {
   virtual void Observe(const ConsoleEvent& event) = 0;
 };
 
-// Every screen, keyboard, clock and random service the program uses, over
-// a platform that moves the bytes and waits. The console keeps the screen
-// model and draws it with the terminal renderer (or writes plain text),
-// and hands the platform the bytes.
-class Console final : public RandomUnitSource {
- public:
+// How long the console waits where it waits by the clock rather than for
+// the platform: tests give short ones.
+struct ConsoleTimings {
+  // How long after the start the keyboard protocol's answers are awaited.
+  Duration answer_timeout = KeyboardProtocolDetector::AnswerTimeout;
   // How long the break sequence lets keys settle before discarding them.
-  static constexpr std::chrono::milliseconds BreakSettleTime{500};
-  // The most keyboard bytes one look at the keyboard reads, so that a
-  // keyboard that never runs dry cannot hold the program up.
-  static constexpr std::size_t MaxBytesPerIntake = 256 * 1024;
+  Duration break_settle_time = NumberEntry::BreakSettleTime;
+};
 
+// Every screen, keyboard, clock and random service the program uses, over
+// a platform that moves the bytes and waits. Each operation is a short
+// call into one of its parts: the screen (the model, drawn or written as
+// plain text), the keyboard (keys, their ESC window and the keyboard
+// protocol) and the number entry.
+class Console final : public RandomUnitSource, private KeyboardListener, private EntryTerminal {
+ public:
   // A console over `platform`, reporting to `observer` when there is one.
-  // On a keyboard that answers queries, asks it whether it speaks the
-  // keyboard protocol and, if so, pushes the protocol's flags.
-  explicit Console(Platform& platform, ConsoleObserver* observer = nullptr);
+  explicit Console(Platform& platform, ConsoleObserver* observer = nullptr, ConsoleTimings timings = {});
 
   // Blanks all 25 rows; cursor to row 1, column 1.
   void ClearScreen();
   // Writes text at the cursor and advances, wrapping past column 80.
-  void WriteText(std::string_view text);
+  void WriteText(std::string_view text) override;
   // Writes text, then a line end (scrolling rows 1–24 at row 24).
-  void WriteLine(std::string_view text);
+  void WriteLine(std::string_view text) override;
   // Shows "? ", reads an edited entry and converts it, asking again until
   // it is a number. Ctrl+C runs the break sequence and ends the program.
   float ReadNumber();
@@ -76,7 +77,7 @@ class Console final : public RandomUnitSource {
   // Waits for the next key without echo; ends the program (status 0) when
   // the keyboard can deliver no more keys. Decodes the keyboard's bytes only
   // while no key waits, so every key typed ahead is kept, in order.
-  KeyText WaitKey();
+  KeyText WaitKey() override;
   // The local time of day in seconds, with hundredths, in single precision.
   float SecondsSinceMidnight();
   // Reseeds the shared random state from a clock reading.
@@ -92,45 +93,24 @@ class Console final : public RandomUnitSource {
   [[noreturn]] void ExitProgram();
 
  private:
-  enum class LineEnding { None, End };
+  // The keyboard's news for the screen.
+  void RedrawScreen() override;
+  void KeyboardHandBackChanged(std::string_view bytes) override;
+  // What the number entry does besides the operations above.
+  void EraseBack(std::size_t count) override;
+  void SetCursorVisible(bool visible) override;
+  void Bell() override;
+  void DiscardKeysAfter(Duration duration) override;
 
-  void Write(std::string_view text, LineEnding ending);
-  std::string ReadEntry();
-  void ShowEdit(const EntryEdit& edit);
-  [[noreturn]] void RunBreakSequence();
-  void TakeIn(KeyIntake::Extent extent);
-  Wake::Cause ActOn(Wake wake);
-  void ExpireEscapeWindow();
-  KeyText TakeWaitingKey();
-  void WaitOutEscapeWindow();
-  void DiscardWaitingKeys();
-  void SetUpKeyboardProtocol();
-  void PushKeyboardProtocol();
-  void UpdateHandBack();
-  void SetCursorVisible(bool visible);
-  void Show(std::string_view plain_text);
-  void Draw();
-  void Redraw();
   void Report(ConsoleEvent::Kind kind, std::string_view text = {}, Duration duration = {});
 
   Platform& platform_;
   ConsoleObserver* observer_;
-  const OutputKind output_kind_;
-  ScreenModel screen_;
-  TerminalRenderer renderer_;
-  // The revision of the renderer's hand-back bytes that the platform holds.
-  std::uint64_t hand_back_revision_ = 0;
-  bool drawn_ = false;
+  ConsoleScreen screen_;
+  ConsoleKeyboard keyboard_;
+  NumberEntry number_entry_;
   RandomSource random_;
-  KeyIntake keys_;
   DelaySchedule delay_schedule_;
-  bool input_ended_ = false;
-  KeyboardProtocolSupport keyboard_protocol_support_ = KeyboardProtocolSupport::NotSupported;
-  // True while the terminal has the keyboard protocol's flags pushed.
-  bool keyboard_protocol_pushed_ = false;
-  // True from the end of a wait that watched the keyboard to its deadline
-  // until the next look at the keyboard, which then has nothing to read.
-  bool keyboard_read_to_deadline_ = false;
 };
 
 }  // namespace grolk

@@ -13,8 +13,8 @@ bool IsAnswerParameter(char byte) { return (byte >= '0' && byte <= '9') || byte 
 
 }  // namespace
 
-KeyboardProtocolDetector::KeyboardProtocolDetector(TimePoint sent_at)
-    : deadline_(sent_at + AnswerTimeout) {}
+KeyboardProtocolDetector::KeyboardProtocolDetector(TimePoint sent_at, Duration answer_timeout)
+    : deadline_(sent_at + answer_timeout) {}
 
 void KeyboardProtocolDetector::Feed(std::string_view bytes, TimePoint now) {
   Expire(now);

@@ -45,17 +45,22 @@ enum class KeyboardProtocolSupport : unsigned char {
 
 // Reads the terminal's answers to KeyboardProtocolQuery from the bytes that
 // arrive after it was sent, and decides whether the terminal speaks the
-// protocol. Pure: bytes and their arrival times go in. Keys typed meanwhile
-// are set apart, in order and with their arrival times, for the keyboard.
+// protocol. Pure: bytes and their arrival times go in. Until it decides,
+// bytes that can begin an answer are held, whatever the gaps between them;
+// keys typed meanwhile are set apart, in order and with their arrival
+// times, for the keyboard.
 class KeyboardProtocolDetector {
  public:
-  // How long after the query the detector waits for the answers, in all.
-  static constexpr std::chrono::milliseconds AnswerTimeout{100};
+  // How long after the query the detector waits for the answers, in all:
+  // long enough for a slow link's answer, short enough that an ESC typed
+  // on a terminal that never answers is not held for long.
+  static constexpr std::chrono::milliseconds AnswerTimeout{1000};
   // The longest answer it reads; anything longer is no answer.
   static constexpr std::size_t MaxAnswerLength = 64;
 
-  // Waits for the answers to a query sent at `sent_at`.
-  explicit KeyboardProtocolDetector(TimePoint sent_at);
+  // Waits for the answers to a query sent at `sent_at`, for
+  // `answer_timeout` at most.
+  explicit KeyboardProtocolDetector(TimePoint sent_at, Duration answer_timeout = AnswerTimeout);
 
   // Takes bytes that arrived at `now`: answers are read, all other bytes
   // are set apart as keys. Decides NotSupported first if `now` is past the

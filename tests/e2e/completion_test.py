@@ -1,7 +1,7 @@
 """The shell completions, each run by its own shell in a terminal emulator
 (tmux): laid out as they are installed, with the program beside them,
 found where that shell looks, and completing "grolk --sp" to
-"grolk --speed" on Tab."""
+"grolk --speed" on Tab; bash lists the short options too."""
 import os
 import shutil
 import tempfile
@@ -66,6 +66,13 @@ class CompletionTest(unittest.TestCase):
                 terminal.type("grolk --sp")
                 terminal.press("Tab")
                 terminal.wait_for_text("grolk --speed")
+                if shell == "bash":
+                    # A lone dash lists the short options beside the long ones.
+                    terminal.press("C-u")
+                    terminal.type("grolk -")
+                    terminal.press("Tab")
+                    terminal.press("Tab")
+                    terminal.wait_for_text("-V")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,10 @@ POEM_LINE = re.compile(r"^[A-Z][a-z]*( [a-z]+)*(, [a-z]+( [a-z]+)*)*\.$")
 
 
 class NotATerminalTest(unittest.TestCase):
+    # The command that runs the program (another build's tests run it
+    # through a runner of their own).
+    command = [BINARY]
+
     def setUp(self):
         if not BINARY:
             self.skipTest("GROLK_BINARY is not set")
@@ -20,7 +24,7 @@ class NotATerminalTest(unittest.TestCase):
     def run_program(self, keys, timeout=10):
         """Runs the program on piped input and output; returns the exit
         status and the output."""
-        result = subprocess.run([BINARY], input=keys, capture_output=True, timeout=timeout)
+        result = subprocess.run(self.command, input=keys, capture_output=True, timeout=timeout)
         self.assertEqual(result.stderr, b"")
         self.assertNotIn(b"\x1b", result.stdout)
         return result.returncode, result.stdout.decode("ascii")
@@ -33,7 +37,7 @@ class NotATerminalTest(unittest.TestCase):
 
     def test_closed_output_ends_quietly(self):
         # printf '1\r' | grolk | head -c 2000
-        program = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        program = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         program.stdin.write(b"1\r")
         program.stdin.close()
@@ -67,7 +71,7 @@ class NotATerminalTest(unittest.TestCase):
         for closed, output in (((0,), prompt), ((0, 1, 2), ""), ((1,), ""), ((2,), prompt)):
             with self.subTest(closed=closed):
                 result = subprocess.run(
-                    [BINARY], stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+                    self.command, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
                     preexec_fn=lambda: [os.close(fd) for fd in closed])
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(result.stdout.decode("ascii"), output)
@@ -77,7 +81,7 @@ class NotATerminalTest(unittest.TestCase):
         """Types 1 and Enter, stops the poem once it has begun (the opening
         line drops a key typed any sooner), answers the farewell with
         `last_key` and ends the input; returns the exit status and output."""
-        program = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        program = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(program.stderr.close)
         self.addCleanup(program.stdout.close)

@@ -33,15 +33,23 @@ COMPLETIONS = {
 }
 
 # What rpmlint 2.4 reports of any package on Debian, where it has no
-# distribution's settings: it knows no licence's name (its list of valid
-# ones is empty), expects manual pages compressed by bzip2, finds no
-# signature on a package that whoever publishes it signs, and takes a
-# manual page's section for part of its name.
+# distribution's settings and Debian's rpm no distribution's macros: it
+# knows no licence's name (its list of valid ones is empty), expects manual
+# pages compressed by bzip2, finds no signature on a package that whoever
+# publishes it signs, takes a manual page's section for part of its name,
+# asks for the Group and BuildRoot tags that Fedora has dropped and rpm has
+# ignored since 4.6, and finds the symbols that Debian's rpm leaves in a
+# program (it strips only the debug information, where a distribution's
+# moves it into a debuginfo package and strips the rest).
 RPMLINT_WITHOUT_A_DISTRIBUTION = {"E: no-signature", "W: invalid-license MIT",
-                                  "W: manpage-not-compressed bz2", "W: no-manual-page-for-binary"}
+                                  "W: manpage-not-compressed bz2", "W: no-manual-page-for-binary",
+                                  "W: no-buildroot-tag", "E: no-group-tag",
+                                  "W: unstripped-binary-or-object"}
 
 # The build settings that a second build of the package takes from the first.
-BUILD_SETTINGS = ("CMAKE_CXX_COMPILER", "CMAKE_BUILD_TYPE", "CMAKE_CXX_FLAGS", "CMAKE_MAKE_PROGRAM",
+BUILD_SETTINGS = ("CMAKE_CXX_COMPILER", "CMAKE_BUILD_TYPE", "CMAKE_CXX_FLAGS",
+                  "CMAKE_EXE_LINKER_FLAGS", "CMAKE_MAKE_PROGRAM", "CMAKE_INSTALL_BINDIR",
+                  "CMAKE_INSTALL_DATADIR", "CMAKE_INSTALL_MANDIR", "CMAKE_INSTALL_DOCDIR",
                   "GROLK_MAINTAINER", "GROLK_HARDENING", "GROLK_PORTABLE_POSIX")
 
 
@@ -67,12 +75,24 @@ FOLDERS = {kind: os.environ.get(f"GROLK_INSTALL_{kind.upper()}DIR", "")
 
 def rpmlint_findings(path):
     """What plain rpmlint, with no settings of grolk's own, reports of the
-    package or spec file `path` beyond RPMLINT_WITHOUT_A_DISTRIBUTION."""
+    package, or the RPM build file, `path` beyond RPMLINT_WITHOUT_A_DISTRIBUTION."""
     result = subprocess.run(["rpmlint", path], capture_output=True, text=True, timeout=120)
     findings = [line.split(": ", 1)[1] for line in result.stdout.splitlines()
                 if line.startswith("grolk") and (": E: " in line or ": W: " in line)]
     return [finding for finding in findings
             if not any(finding.startswith(known) for known in RPMLINT_WITHOUT_A_DISTRIBUTION)]
+
+
+def lintian_tags(package):
+    """Every tag lintian gives the Debian package `package`: errors,
+    warnings, pedantic notes and informational tags (the hardening tags
+    and binary-has-unneeded-section among them)."""
+    result = subprocess.run(["lintian", "--pedantic", "-I", "-E", package],
+                            capture_output=True, text=True, timeout=300)
+    if result.returncode not in (0, 1):
+        raise AssertionError(f"lintian failed: {result.stdout}{result.stderr}")
+    return [line for line in result.stdout.splitlines()
+            if line[:3] in ("E: ", "W: ", "I: ", "P: ", "X: ", "C: ")]
 
 
 def find_package(folder, pattern=f"grolk_{VERSION}-*_*.deb"):
@@ -200,15 +220,9 @@ class PackageTest(InstalledTreeTestCase):
             self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
 
     def test_lintian_finds_nothing(self):
-        """Not an error, a warning, a pedantic note nor an informational tag
-        (the hardening tags and binary-has-unneeded-section among them)."""
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed")
-        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", self.package],
-                                capture_output=True, text=True, timeout=300)
-        tags = [line for line in result.stdout.splitlines() if line[:3] in
-                ("E: ", "W: ", "I: ", "P: ", "X: ", "C: ")]
-        self.assertEqual((result.returncode, tags), (0, []), result.stdout + result.stderr)
+        self.assertEqual(lintian_tags(self.package), [])
 
 
 class ReproducibleBuildTest(InstalledTreeTestCase):

@@ -36,11 +36,16 @@ PROMPT = b"? "
 OPENING = OPENING_LINES[0].encode()
 FAREWELL = FAREWELL_LINES[-1].encode()
 
+# The primary device attributes query, and the answer every terminal gives.
+DEVICE_ATTRIBUTES_QUERY = b"\x1b[c"
+DEVICE_ATTRIBUTES_ANSWER = b"\x1b[?62;22c"
+
 
 class PtyProgram:
     """grolk with its standard input and output on a fresh 80x25
     pseudo-terminal (or its output elsewhere), in a process group of its
-    own, with or without the terminal as its controlling terminal."""
+    own, with or without the terminal as its controlling terminal. Like
+    every terminal, it answers the device attributes query."""
 
     def __init__(self, controlling=False, output_path=None, ignored=()):
         self.master, self.slave = os.openpty()
@@ -56,6 +61,7 @@ class PtyProgram:
         os.close(error_write)
         self.error_pipe = error_read
         self.errors = bytearray()
+        self.attributes_answered = False
 
     def _exec_child(self, controlling, output_path, ignored, error_write):
         try:
@@ -101,11 +107,20 @@ class PtyProgram:
                 data = b""
             if fd == self.master:
                 self.output += data
+                self.answer_device_attributes(len(data))
             elif data:
                 self.errors += data
             else:
                 os.close(self.error_pipe)
                 self.error_pipe = None
+
+    def answer_device_attributes(self, new):
+        """Answers the program's device attributes query, once, as soon as it
+        has been read (in the `new` bytes at the output's end)."""
+        start = len(self.output) - new - len(DEVICE_ATTRIBUTES_QUERY)
+        if not self.attributes_answered and self.output.find(DEVICE_ATTRIBUTES_QUERY, max(start, 0)) >= 0:
+            os.write(self.master, DEVICE_ATTRIBUTES_ANSWER)
+            self.attributes_answered = True
 
     def drain(self):
         """Collects everything the program wrote before it ended."""

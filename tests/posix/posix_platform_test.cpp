@@ -188,6 +188,8 @@ TEST(PosixPlatformTest, AContinueInTheBackgroundLeavesTheShellWithoutTheFlagsAnd
     std::string after_foreground;
     RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
       console.WriteText("abc");
+      // The answers are taken in and the flags pushed.
+      console.PollKey();
       // As a shell does once the program is stopped by SIGSTOP.
       tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
       tty.TakeOutput();
@@ -237,8 +239,7 @@ TEST(PosixPlatformTest, KeyboardProtocolPushedOnlyWhereTheTerminalAnswersItsQuer
     const std::string after = tty.TakeOutput();
     EXPECT_EQ(keys, "xy") << "keys typed before the answers are kept, the answers are no keys";
     EXPECT_EQ(output_while_running.find("\x1b[?u\x1b[c"), 0U) << "the query goes first";
-    const std::string push = "\x1b[?u\x1b[c\x1b[>1u";
-    EXPECT_EQ(output_while_running.starts_with(push), row.pushed);
+    EXPECT_EQ(output_while_running.find("\x1b[>1u") != std::string::npos, row.pushed);
     EXPECT_EQ(after.ends_with("\x1b[<u"), row.pushed) << "popped on the way out";
   }
 }
@@ -260,6 +261,33 @@ TEST(PosixPlatformTest, RawModeKeepsOutputProcessingWhenTheScreenIsElsewhere) {
   }
   close(pipe_fds[0]);
   close(pipe_fds[1]);
+}
+
+// The system, but for a terminal that says it is dumb.
+class DumbTerminalCalls final : public SystemCalls {
+ public:
+  const char* EnvironmentValue(const char* name) override {
+    return std::string_view(name) == "TERM" ? "dumb" : SystemCalls::EnvironmentValue(name);
+  }
+};
+
+TEST(PosixPlatformTest, ADumbTerminalGetsPlainTextWithItsLineEndsAndRawKeys) {
+  PseudoTerminal tty;
+  const termios before = tty.Settings();
+  DumbTerminalCalls calls;
+  termios while_running{};
+  const int status = RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+    console.WriteLine("first");
+    console.WriteText("second");
+    while_running = tty.Settings();
+  });
+  EXPECT_EQ(status, 0);
+  // No escape sequence, so no keyboard query either; the terminal turns
+  // each line end into CR LF.
+  EXPECT_EQ(tty.TakeOutput(), "first\r\nsecond");
+  EXPECT_EQ(while_running.c_lflag & (ICANON | ECHO), 0U);
+  EXPECT_NE(while_running.c_oflag & OPOST, 0U);
+  EXPECT_TRUE(SameSettings(tty.Settings(), before));
 }
 
 }  // namespace

@@ -16,11 +16,20 @@ using testing::PseudoTerminal;
 
 TEST(TerminalModeTest, RawModeWaitsForOneByteAndKeepsLineEndsForAnotherOutput) {
   const Pipe pipe;
-  for (const bool output_is_terminal : {true, false}) {
-    SCOPED_TRACE(output_is_terminal ? "output on the terminal" : "output through a pipe");
+  struct Case {
+    const char* name;
+    bool output_on_terminal;
+    OutputKind output_kind;
+    bool keeps_line_ends;
+  };
+  for (const Case& row : {Case{"a screen on the terminal", true, OutputKind::Screen, false},
+                          Case{"output through a pipe", false, OutputKind::PlainText, true},
+                          Case{"plain text on the terminal", true, OutputKind::PlainText, true}}) {
+    SCOPED_TRACE(row.name);
     PseudoTerminal tty;
     const termios before = tty.Settings();
-    TerminalMode mode(HostSystemCalls(), tty.terminal_fd(), output_is_terminal ? tty.terminal_fd() : pipe.write_fd);
+    TerminalMode mode(HostSystemCalls(), tty.terminal_fd(),
+                      row.output_on_terminal ? tty.terminal_fd() : pipe.write_fd, row.output_kind);
     ASSERT_TRUE(mode.is_terminal());
     mode.EnterRaw();
     const termios raw = tty.Settings();
@@ -30,7 +39,7 @@ TEST(TerminalModeTest, RawModeWaitsForOneByteAndKeepsLineEndsForAnotherOutput) {
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0U);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0U);
-    EXPECT_EQ((raw.c_oflag & OPOST) != 0, !output_is_terminal);
+    EXPECT_EQ((raw.c_oflag & OPOST) != 0, row.keeps_line_ends);
     mode.HandBack();
     const termios after = tty.Settings();
     EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -23,6 +23,15 @@ namespace grolk {
 
 namespace {
 
+// A screen on a terminal, except one that says it is dumb (TERM=dumb: an
+// editor's shell buffer, say), which gets the plain text that output off a
+// terminal gets; plain text off a terminal.
+OutputKind OutputKindOf(SystemCalls& calls, int output_fd) {
+  const char* terminal_type = calls.EnvironmentValue("TERM");
+  const bool dumb = terminal_type != nullptr && std::string_view(terminal_type) == "dumb";
+  return calls.IsTerminal(output_fd) == 1 && !dumb ? OutputKind::Screen : OutputKind::PlainText;
+}
+
 // The platform of the real program: the POSIX terminal, the clocks, the
 // signals and the ways out. Keys are read from, and the screen written to,
 // descriptions of the program's own where the terminal allows it.
@@ -69,8 +78,8 @@ class PosixPlatform final : public Platform {
   SystemCalls& calls_;
   ProgramDescriptor input_;
   ProgramDescriptor output_;
-  TerminalMode input_mode_;
   OutputKind output_kind_;
+  TerminalMode input_mode_;
   KeyboardKind keyboard_kind_;
   SignalRelay signals_;
   // How Send waits: only an ending signal cuts a write short; the others
@@ -91,8 +100,8 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
     : calls_(calls),
       input_(calls, input_fd),
       output_(calls, output_fd),
-      input_mode_(calls, input_fd, output_fd),
-      output_kind_(calls.IsTerminal(output_fd) == 1 ? OutputKind::Screen : OutputKind::PlainText),
+      output_kind_(OutputKindOf(calls, output_fd)),
+      input_mode_(calls, input_fd, output_fd, output_kind_),
       keyboard_kind_(input_mode_.is_terminal() && output_kind_ == OutputKind::Screen
                          ? KeyboardKind::AnsweringTerminal
                          : KeyboardKind::PlainBytes),

@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace grolk {
 
 ssize_t SystemCalls::Read(int fd, void* buffer, std::size_t size) {
@@ -32,6 +34,10 @@ int SystemCalls::GetFileStatus(int fd, struct stat& status) {
 
 int SystemCalls::IsTerminal(int fd) {
   return isatty(fd);
+}
+
+const char* SystemCalls::EnvironmentValue(const char* name) {
+  return std::getenv(name);
 }
 
 int SystemCalls::TerminalName(int fd, char* name, std::size_t size) {

@@ -54,6 +54,8 @@ class SystemCalls {
   virtual int GetFileStatus(int fd, struct stat& status);
   // isatty: 1 for a terminal, 0 otherwise (errno tells why).
   virtual int IsTerminal(int fd);
+  // getenv: the value of the environment variable `name`, or nullptr.
+  virtual const char* EnvironmentValue(const char* name);
   // ttyname_r: 0, or the error number.
   virtual int TerminalName(int fd, char* name, std::size_t size);
   // tcgetattr.

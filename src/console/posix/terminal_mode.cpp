@@ -27,16 +27,17 @@ termios RawFrom(termios settings, RawOutput output) {
 
 }  // namespace
 
-TerminalMode::TerminalMode(SystemCalls& calls, int input_fd, int output_fd)
+TerminalMode::TerminalMode(SystemCalls& calls, int input_fd, int output_fd, OutputKind output_kind)
     : calls_(calls), fd_(input_fd) {
   is_terminal_ = calls.IsTerminal(input_fd) == 1 && calls.GetTerminalSettings(input_fd, saved_) == 0;
-  output_is_this_terminal_ = is_terminal_ && SameCharacterDevice(calls, input_fd, output_fd);
+  screen_is_this_terminal_ = is_terminal_ && output_kind == OutputKind::Screen &&
+                             SameCharacterDevice(calls, input_fd, output_fd);
 }
 
 void TerminalMode::EnterRaw() {
   if (!is_terminal_) return;
   const termios raw =
-      RawFrom(saved_, output_is_this_terminal_ ? RawOutput::Unprocessed : RawOutput::AsBefore);
+      RawFrom(saved_, screen_is_this_terminal_ ? RawOutput::Unprocessed : RawOutput::AsBefore);
   // Setting at once rather than flushing keeps the keys typed ahead: they
   // are the start of the entry.
   raw_ = SetTerminalSettings(calls_, fd_, raw) || raw_;

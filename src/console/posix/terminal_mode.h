@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include "console/platform.h"
 #include "console/posix/system_calls.h"
 
 namespace grolk {
@@ -13,9 +14,9 @@ namespace grolk {
 class TerminalMode {
  public:
   // Saves the settings of `input_fd` if it is a terminal; otherwise does
-  // nothing now or later. `output_fd` tells whether the program's screen is
-  // that same terminal.
-  TerminalMode(SystemCalls& calls, int input_fd, int output_fd);
+  // nothing now or later. `output_fd` and `output_kind` tell whether the
+  // program's screen is that same terminal (plain text on it is no screen).
+  TerminalMode(SystemCalls& calls, int input_fd, int output_fd, OutputKind output_kind);
 
   bool is_terminal() const { return is_terminal_; }
   const termios& saved() const { return saved_; }
@@ -25,7 +26,8 @@ class TerminalMode {
   // for one byte (VMIN 1, VTIME 0), so the program reads only after a wait
   // has found bytes waiting. Output processing goes too, but only when
   // the program's screen is this terminal: output that reaches it another
-  // way (through a pipe and another program) keeps its line ends.
+  // way (through a pipe and another program), or as plain text, keeps its
+  // line ends.
   void EnterRaw();
   // Puts the saved settings back, at once; does nothing if the program has
   // not changed them.
@@ -39,7 +41,7 @@ class TerminalMode {
   SystemCalls& calls_;
   int fd_;
   bool is_terminal_ = false;
-  bool output_is_this_terminal_ = false;
+  bool screen_is_this_terminal_ = false;
   bool raw_ = false;
   termios saved_{};
 };

@@ -2,13 +2,18 @@
 #include "console/windows/console_control.h"
 
 #include <array>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace grolk {
 namespace {
 
 // The relay the handler reaches; the handler runs on a thread of Windows'.
 std::atomic<ConsoleControl*> installed_control{nullptr};
+// The handlers running now, counted before they look for the relay, so that
+// the relay outlives every one that found it.
+std::atomic<int> running_handlers{0};
 
 [[noreturn]] void ThrowLastError(const char* what) {
   throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
@@ -34,6 +39,9 @@ ConsoleControl::~ConsoleControl() {
   calls_.SetControlHandler(&ConsoleControl::Handler, FALSE);
   installed_control = nullptr;
   HandedBack();
+  // A handler that found this relay returns at once now that the console
+  // is handed back.
+  while (running_handlers > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   calls_.CloseObject(event_);
   calls_.CloseObject(handed_back_);
 }
@@ -61,8 +69,11 @@ BOOL ConsoleControl::Relay(DWORD type) {
 }
 
 BOOL WINAPI ConsoleControl::Handler(DWORD type) {
+  ++running_handlers;
   ConsoleControl* const control = installed_control;
-  return control != nullptr ? control->Relay(type) : FALSE;
+  const BOOL handled = control != nullptr ? control->Relay(type) : FALSE;
+  --running_handlers;
+  return handled;
 }
 
 }  // namespace grolk

@@ -31,6 +31,13 @@ struct ControlEnd {
   DWORD type = 0;
 };
 
+// Whether a write's error says that the output's reader is gone: a pipe's
+// reader closed (Windows and Wine tell it differently), or no output at all.
+bool IsLostOutput(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED ||
+         error == ERROR_BROKEN_PIPE || error == ERROR_INVALID_HANDLE;
+}
+
 // The most console input events read at once.
 constexpr DWORD EventBatch = 64;
 
@@ -236,9 +243,7 @@ void WindowsPlatform::Send(std::string_view bytes) {
     DWORD written = 0;
     if (calls_.WriteBytes(output_, bytes.data(), size, written) == 0) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_INVALID_HANDLE) {
-        EndForLostOutput();
-      }
+      if (IsLostOutput(error)) EndForLostOutput();
       throw std::system_error(static_cast<int>(error), std::system_category(), "write");
     }
     // An output that takes nothing will never take the rest.
