@@ -40,10 +40,17 @@ class ReleaseTestCase(unittest.TestCase):
         self.root = folder.name
 
     def unpack(self):
-        """The release tarball unpacked under self.root: its folder."""
+        """The release tarball unpacked under self.root, every file group
+        writable as in a tarball that git archive makes, so that the
+        packages built from it show any mode taken from the sources: its
+        folder."""
         with tarfile.open(TARBALL) as tarball:
             tarball.extractall(self.root, filter="fully_trusted")
-        return os.path.join(self.root, NAME)
+        source = os.path.join(self.root, NAME)
+        for folder, _, files in os.walk(source):
+            for path in [folder, *(os.path.join(folder, name) for name in files)]:
+                os.chmod(path, os.stat(path).st_mode | 0o020)
+        return source
 
     def run_logged(self, command, log_name, **options):
         """Runs `command`, its output into the build folder's
