@@ -34,6 +34,7 @@ constexpr std::size_t LongRecital = 400;
 constexpr std::size_t MostCacheLines = 100;
 constexpr std::size_t CacheLineGoal = 85;
 
+// A character's calls: its write and one wait.
 constexpr std::size_t CallsPerCharacter = 2;
 
 // Characters typed before the stop key, and of them the first ones judged:
@@ -159,11 +160,16 @@ GateResult CheckSystemCalls(const GateSubject& subject) {
     counts += (counts.empty() ? "" : ", ") + std::to_string(characters) + " characters with " +
               std::to_string(calls);
   }
+  // A character whose deadline had passed by the time it was written (a
+  // typist woken a whole interval late, as a busy machine under strace may
+  // wake it) is not waited for: it makes the write alone. One more call
+  // than the two is a fault wherever it comes.
   return Result(subject,
                 "system calls between two writes of characters inside a line (strace, " + Conditions(subject) +
                     "): " + counts,
-                "exactly " + std::to_string(CallsPerCharacter) + " for each",
-                characters_by_calls.size() == 1 && characters_by_calls.begin()->first == CallsPerCharacter);
+                "exactly " + std::to_string(CallsPerCharacter) + " for the median character, at most " +
+                    std::to_string(CallsPerCharacter) + " for any",
+                Median(judged) == CallsPerCharacter && characters_by_calls.rbegin()->first <= CallsPerCharacter);
 }
 
 }  // namespace grolk::bench

@@ -30,7 +30,8 @@ GateResult CheckInstructions(const GateSubject& subject);
 GateResult CheckCacheLines(const GateSubject& subject);
 
 // strace's system calls between two writes of characters inside a line:
-// exactly 2 (the write and one wait) for every character judged.
+// exactly 2 (the write and one wait) for the median character judged, and
+// no more for any.
 GateResult CheckSystemCalls(const GateSubject& subject);
 
 }  // namespace grolk::bench

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/main_sequence.h"
+#include "app/program_options.h"
 
 namespace grolk {
 

@@ -2,19 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
+#include "app/program_options.h"
 #include "console/console.h"
 
 namespace grolk {
-
-// What the command line changes in the program's passes.
-struct ProgramOptions {
-  // The first pass's reading speed (1..600): its banner and prompt are skipped.
-  std::optional<float> reading_speed;
-  // The time of day read whenever the random source is seeded.
-  std::optional<TimeOfDay> seed_time;
-};
 
 // Told at the first pass's farewell the reading speed and the seed that
 // pass ran with, so that a front end can offer its poem again.

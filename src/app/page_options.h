@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_sequence.h"
+#include "app/program_options.h"
 
 namespace grolk {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/command_line.h"
-#include "console/platform.h"
+#include "console/time_of_day.h"
 
 namespace grolk {
 

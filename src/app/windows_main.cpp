@@ -5,17 +5,15 @@
 #include "app/command_line.h"
 #include "app/main_sequence.h"
 #include "app/plain_actions.h"
-#include "console/windows/windows_platform.h"
+#include "console/windows/terminal_program.h"
 
 int main(int argc, char* argv[]) {
   grolk::UseBinaryStandardStreams();
   const grolk::CommandLine command_line = grolk::ParseCommandLine(argc, argv);
   if (command_line.action != grolk::Action::Recite) {
-    return grolk::RunPlainAction(command_line, std::cout, std::cerr, [] {
-      return grolk::ReadLocalTimeOfDay(grolk::HostWindowsCalls());
-    });
+    return grolk::RunPlainAction(command_line, std::cout, std::cerr, grolk::LocalTimeOfDayNow);
   }
-  return grolk::RunOnConsole([&](grolk::Console& console) {
+  return grolk::RunTerminalProgram([&](grolk::Console& console) {
     grolk::RunProgram(console, command_line.options);
   });
 }

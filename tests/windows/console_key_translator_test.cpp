@@ -56,6 +56,10 @@ const TranslationCase Cases[] = {
     {"HighSurrogateWithoutItsPartner", {Key(0, L'\xd83d'), Key('A', L'a')}, "\xef\xbf\xbd" "a"},
     {"AltLetterIsEscPrefixed", {Key('X', L'x', Alt)}, "\x1bx"},
     {"AltGrCharacterIsPlain", {Key('Q', L'@', AltGr)}, "@"},
+    {"AltBackspace", {Key(VK_BACK, L'\b', Alt)}, "\x1b\x7f"},
+    {"AltEnter", {Key(VK_RETURN, L'\r', Alt)}, "\x1b\r"},
+    {"Tab", {Key(VK_TAB, L'\t')}, "\t"},
+    {"ShiftTab", {Key(VK_TAB, L'\t', Shift)}, "\x1b[Z"},
     {"Up", {Key(VK_UP, 0)}, "\x1b[A"},
     {"Down", {Key(VK_DOWN, 0)}, "\x1b[B"},
     {"Right", {Key(VK_RIGHT, 0)}, "\x1b[C"},
@@ -84,7 +88,7 @@ const TranslationCase Cases[] = {
      "@"},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeyTranslatorTest, testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace grolk

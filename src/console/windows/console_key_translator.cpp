@@ -107,7 +107,10 @@ std::string ConsoleKeyTranslator::Translate(const KEY_EVENT_RECORD& event) {
   }
   std::string bytes;
   if (const auto key = SequenceKeyOf(event.wVirtualKeyCode)) {
-    bytes = SequenceBytes(*key, state);
+    return Repeated(SequenceBytes(*key, state), event.wRepeatCount);
+  }
+  if (event.wVirtualKeyCode == VK_TAB && (state & SHIFT_PRESSED) != 0) {
+    bytes = "\x1b[Z";
   } else if (event.wVirtualKeyCode == VK_BACK) {
     bytes = IsCtrlDown(state) ? "\b" : "\x7f";
   } else if (event.wVirtualKeyCode == VK_ESCAPE) {
@@ -115,8 +118,8 @@ std::string ConsoleKeyTranslator::Translate(const KEY_EVENT_RECORD& event) {
     bytes = "\x1b";
   } else if (character != 0) {
     bytes = CharacterBytes(character);
-    if (!bytes.empty() && IsAltDown(state) && !IsAltGr(state)) bytes.insert(0, 1, '\x1b');
   }
+  if (!bytes.empty() && IsAltDown(state) && !IsAltGr(state)) bytes.insert(0, 1, '\x1b');
   return Repeated(bytes, event.wRepeatCount);
 }
 

@@ -11,8 +11,8 @@ namespace grolk {
 // the same keys, so that one key decoder reads both: characters as UTF-8;
 // ESC, the cursor keys, Home, End, Insert, Delete, Page Up, Page Down and
 // F1-F12 as their escape sequences, with Shift, Alt and Ctrl as the
-// sequence's modifier parameter; Alt with a character as an ESC before it;
-// Backspace as DEL. Pure: it keeps only the first half of a character
+// sequence's modifier parameter, and Shift+Tab as CSI Z; Alt with any other
+// key as an ESC before it; Backspace as DEL. Pure: it keeps only the first half of a character
 // outside the Basic Multilingual Plane until the second comes.
 class ConsoleKeyTranslator {
  public:

@@ -1,12 +1,8 @@
 // The Windows platform: the console, its control events and every way out.
 #include "console/windows/windows_platform.h"
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -283,12 +279,6 @@ void ReportFailure(WindowsCalls& calls, const char* what) {
 
 }  // namespace
 
-int RunOnConsole(const std::function<void(Console&)>& program) {
-  WindowsCalls& calls = HostWindowsCalls();
-  return RunOnConsole(calls, calls.GetStandardHandle(STD_INPUT_HANDLE),
-                      calls.GetStandardHandle(STD_OUTPUT_HANDLE), program);
-}
-
 int RunOnConsole(WindowsCalls& calls, HANDLE input, HANDLE output,
                  const std::function<void(Console&)>& program) {
   WindowsPlatform platform(calls, input, output);
@@ -312,11 +302,6 @@ int RunOnConsole(WindowsCalls& calls, HANDLE input, HANDLE output,
     ReportFailure(calls, "unexpected failure");
   }
   return 1;
-}
-
-void UseBinaryStandardStreams() {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 TimeOfDay ReadLocalTimeOfDay(WindowsCalls& calls) {

@@ -1,0 +1,23 @@
+// The program's way onto the Windows console: all that main needs of it.
+#pragma once
+
+#include <functional>
+
+#include "console/console.h"
+#include "console/time_of_day.h"
+
+namespace grolk {
+
+// Runs `program` on a console over standard input and output and returns
+// the exit status; the console is in raw input and VT output while it runs
+// and handed back as it was on every way out.
+int RunTerminalProgram(const std::function<void(Console&)>& program);
+
+// The local time of day from the system's clock, for output without a
+// console.
+TimeOfDay LocalTimeOfDayNow();
+
+// Standard output and error written as they are, "\n" never made "\r\n".
+void UseBinaryStandardStreams();
+
+}  // namespace grolk

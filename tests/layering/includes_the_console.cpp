@@ -1,0 +1,2 @@
+// Compiles only where the console's headers may be included.
+#include "console/console.h"

@@ -1,0 +1,2 @@
+// Compiles only where the random source's header may be included.
+#include "console/random_source.h"
