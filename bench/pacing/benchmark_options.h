@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pacing/median_interval.h"
 #include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
 
@@ -30,7 +31,7 @@ enum class PvColumn { Measured, Skipped };
 
 // Rounds of grolk and the floor typist at each speed: the fewest whose
 // median's interval may decide a target against the floor.
-inline constexpr int DefaultRounds = 30;
+inline constexpr int DefaultRounds = static_cast<int>(DecidingRounds);
 
 // What to measure and how, from the command line.
 struct Options {

@@ -1,4 +1,4 @@
-// The median of per-round figures with its bootstrap 95 % interval.
+// The median of per-round figures, its bootstrap 95 % interval, and a target read by it.
 #include "pacing/median_interval.h"
 
 #include <algorithm>
@@ -43,6 +43,16 @@ MedianInterval BootstrapMedian(std::span<const double> values) {
   interval.low = medians[Resamples * 25 / 1000];
   interval.high = medians[Resamples * 975 / 1000 - 1];
   return interval;
+}
+
+Reading ReadAgainstLimit(const MedianInterval& ratio, Limit limit, double bound) {
+  if (ratio.rounds < DecidingRounds) return Reading::Undecided;
+  const double best = limit == Limit::AtMost ? ratio.low : ratio.high;
+  const double worst = limit == Limit::AtMost ? ratio.high : ratio.low;
+  const auto within = [&](double value) { return limit == Limit::AtMost ? value <= bound : value >= bound; };
+  if (within(worst)) return Reading::Met;
+  if (!within(best)) return Reading::Missed;
+  return Reading::Undecided;
 }
 
 }  // namespace grolk::bench

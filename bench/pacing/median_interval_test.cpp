@@ -1,4 +1,4 @@
-// Tests of the median of rounds and its bootstrap interval.
+// Tests of the median of rounds, its bootstrap interval, and a target read by it.
 #include "pacing/median_interval.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,31 @@ TEST(MedianInterval, TheIntervalHoldsTheMedianWithinTheRoundsAndIsTheSameEachTim
   EXPECT_LT(first.high, 1.25);
   EXPECT_EQ(first.low, again.low);
   EXPECT_EQ(first.high, again.high);
+}
+
+TEST(MedianInterval, ATargetIsDecidedOnlyByAWholeIntervalOverEnoughRounds) {
+  struct Case {
+    double low, high;
+    std::size_t rounds;
+    Limit limit;
+    Reading expected;
+  };
+  const Case cases[] = {
+      {1.05, 1.09, 30, Limit::AtMost, Reading::Met},
+      {1.05, 1.10, 30, Limit::AtMost, Reading::Met},
+      {1.11, 1.20, 30, Limit::AtMost, Reading::Missed},
+      {1.10, 1.20, 30, Limit::AtMost, Reading::Undecided},
+      {1.05, 1.12, 50, Limit::AtMost, Reading::Undecided},
+      {1.00, 1.01, 29, Limit::AtMost, Reading::Undecided},
+      {1.10, 1.20, 30, Limit::AtLeast, Reading::Met},
+      {1.00, 1.09, 30, Limit::AtLeast, Reading::Missed},
+      {1.05, 1.10, 30, Limit::AtLeast, Reading::Undecided},
+  };
+  for (const Case& c : cases) {
+    const MedianInterval ratio{(c.low + c.high) / 2, c.low, c.high, c.rounds};
+    EXPECT_EQ(ReadAgainstLimit(ratio, c.limit, 1.10), c.expected)
+        << "[" << c.low << ", " << c.high << "] over " << c.rounds << " rounds";
+  }
 }
 
 }  // namespace

@@ -19,26 +19,6 @@ constexpr double LeastShareOverFloor = 1.0;
 constexpr double MedianTolerance = 0.01;
 constexpr float SteadySpeed = 35;
 constexpr double SteadyShare = 0.99;
-// The fewest rounds whose median may decide a target against the floor:
-// a median of ten rounds moves by ±0.1 between runs here.
-constexpr std::size_t DecidingRounds = 30;
-
-// Which side of its limit a ratio must lie on to meet its target.
-enum class Limit { AtMost, AtLeast };
-
-// A ratio target on the median of rounds, read by its interval: met or
-// missed only when the whole interval lies on one side of the limit, and
-// over enough rounds; undecided otherwise.
-Reading ReadInterval(const MedianInterval& ratio, Limit limit, double bound) {
-  if (ratio.rounds < DecidingRounds) return Reading::Undecided;
-  const double best = limit == Limit::AtMost ? ratio.low : ratio.high;
-  const double worst = limit == Limit::AtMost ? ratio.high : ratio.low;
-  const auto within = [&](double value) { return limit == Limit::AtMost ? value <= bound : value >= bound; };
-  if (within(worst)) return Reading::Met;
-  if (!within(best)) return Reading::Missed;
-  return Reading::Undecided;
-}
-
 Reading ReadFigure(bool met) {
   return met ? Reading::Met : Reading::Missed;
 }
@@ -62,7 +42,7 @@ std::string DeliveryNote(const PacingFigures& figures) {
 
 TargetCheck CpuTarget(const Row& row, const Row& floor) {
   const MedianInterval& cpu = row.against_floor->cpu;
-  const Reading reading = ReadInterval(cpu, Limit::AtMost, MostCpuOverFloor);
+  const Reading reading = ReadAgainstLimit(cpu, Limit::AtMost, MostCpuOverFloor);
   return {"CPU at most " + Fixed(MostCpuOverFloor, 2) + "× the floor's, in the median of the rounds", reading,
           IntervalText(cpu, reading) + " (" + FormatPercent(row.figures.cpu_percent, 2) + " against " +
               FormatPercent(floor.figures.cpu_percent, 2) + ")"};
@@ -70,7 +50,7 @@ TargetCheck CpuTarget(const Row& row, const Row& floor) {
 
 TargetCheck ShareTarget(const Row& row, const Row& floor) {
   const MedianInterval& share = row.against_floor->share_on_time;
-  const Reading reading = ReadInterval(share, Limit::AtLeast, LeastShareOverFloor);
+  const Reading reading = ReadAgainstLimit(share, Limit::AtLeast, LeastShareOverFloor);
   return {"at least the floor's share within ±10 %, in the median of the rounds", reading,
           IntervalText(share, reading) + " (pooled " + FormatPercent(100 * row.figures.share_on_time, 1) +
               " against " + FormatPercent(100 * floor.figures.share_on_time, 1) + DeliveryNote(row.figures) +

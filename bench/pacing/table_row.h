@@ -13,10 +13,6 @@ namespace grolk::bench {
 // Which program a table row measures.
 enum class Subject { Grolk, Floor, Pv };
 
-// What a target's check says: a figure against a limit decides it; a
-// median of rounds only when its whole interval lies on one side.
-enum class Reading { Met, Missed, Undecided };
-
 // One target checked on a row, with the figure it was checked on.
 struct TargetCheck {
   std::string description;
