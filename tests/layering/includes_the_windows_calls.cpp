@@ -1,0 +1,2 @@
+// Compiles only where the Windows layer's own headers may be included.
+#include "console/windows/windows_calls.h"
