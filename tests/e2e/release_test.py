@@ -44,8 +44,7 @@ class ReleaseTestCase(unittest.TestCase):
         writable as in a tarball that git archive makes, so that the
         packages built from it show any mode taken from the sources: its
         folder."""
-        with tarfile.open(TARBALL) as tarball:
-            tarball.extractall(self.root, filter="fully_trusted")
+        subprocess.run(["tar", "-xzf", TARBALL, "-C", self.root], check=True, timeout=60)
         source = os.path.join(self.root, NAME)
         for folder, _, files in os.walk(source):
             for path in [folder, *(os.path.join(folder, name) for name in files)]:
