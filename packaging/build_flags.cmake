@@ -2,13 +2,44 @@
 # makes, and the hardening Debian builds its packages with, each where the
 # caller's CXXFLAGS and LDFLAGS do not already set it.
 
+# The feature that the compiler or linker flag `flag` sets, into
+# `feature_var`: a macro's name for its definition, one name for each
+# family of flags of which the last given wins, else the flag itself.
+function(grolk_flag_feature flag feature_var)
+  string(REGEX REPLACE "^-D([A-Za-z0-9_]+)(=.*)?$" "-D\\1" feature "${flag}")
+  string(REGEX REPLACE "^-f(no-)?(stack-protector|stack-clash-protection|cf-protection).*$" "-f\\2"
+         feature "${feature}")
+  set(${feature_var} "${feature}" PARENT_SCOPE)
+endfunction()
+
+# Drops from the list `flags_var` each flag whose feature the caller's own
+# flags, the string `caller_flags`, already set, so that a distribution's
+# build (dh, %cmake) gets its flags once and as it chose them.
+function(grolk_drop_caller_features flags_var caller_flags)
+  separate_arguments(caller_flags UNIX_COMMAND "${caller_flags}")
+  set(caller_features "")
+  foreach(flag IN LISTS caller_flags)
+    grolk_flag_feature("${flag}" feature)
+    list(APPEND caller_features "${feature}")
+  endforeach()
+  set(kept "")
+  foreach(flag IN LISTS ${flags_var})
+    grolk_flag_feature("${flag}" feature)
+    if(NOT feature IN_LIST caller_features)
+      list(APPEND kept "${flag}")
+    endif()
+  endforeach()
+  set(${flags_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # Debug information names the sources and the build folder relative to
 # themselves, so that two build folders make the same program. GCC tries
 # the maps given last first: the build folder, which may lie inside the
 # sources, comes after them. Clang tries them in the order of their names,
 # the sources first, so it is given the compilation folder outright.
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+set(path_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+grolk_drop_caller_features(path_maps "${CMAKE_CXX_FLAGS}")
+add_compile_options(${path_maps})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-ffile-compilation-dir=.)
 endif()
@@ -63,36 +94,6 @@ else()
   set(compile_flags -fstack-protector-strong)
   set(link_flags -Wl,-z,relro -Wl,-z,now)
 endif()
-
-# The feature that the compiler or linker flag `flag` sets, into
-# `feature_var`: a macro's name for its definition, one name for each
-# family of flags of which the last given wins, else the flag itself.
-function(grolk_flag_feature flag feature_var)
-  string(REGEX REPLACE "^-D([A-Za-z0-9_]+)(=.*)?$" "-D\\1" feature "${flag}")
-  string(REGEX REPLACE "^-f(no-)?(stack-protector|stack-clash-protection|cf-protection).*$" "-f\\2"
-         feature "${feature}")
-  set(${feature_var} "${feature}" PARENT_SCOPE)
-endfunction()
-
-# Drops from the list `flags_var` each flag whose feature the caller's own
-# flags, the string `caller_flags`, already set, so that a distribution's
-# build (dh, %cmake) gets its flags once and as it chose them.
-function(grolk_drop_caller_features flags_var caller_flags)
-  separate_arguments(caller_flags UNIX_COMMAND "${caller_flags}")
-  set(caller_features "")
-  foreach(flag IN LISTS caller_flags)
-    grolk_flag_feature("${flag}" feature)
-    list(APPEND caller_features "${feature}")
-  endforeach()
-  set(kept "")
-  foreach(flag IN LISTS ${flags_var})
-    grolk_flag_feature("${flag}" feature)
-    if(NOT feature IN_LIST caller_features)
-      list(APPEND kept "${flag}")
-    endif()
-  endforeach()
-  set(${flags_var} "${kept}" PARENT_SCOPE)
-endfunction()
 
 grolk_drop_caller_features(preprocessor_flags "${CMAKE_CXX_FLAGS}")
 grolk_drop_caller_features(compile_flags "${CMAKE_CXX_FLAGS}")

@@ -40,10 +40,16 @@ class ReleaseTestCase(unittest.TestCase):
         self.root = folder.name
 
     def unpack(self):
-        """The release tarball unpacked under self.root: its folder."""
-        with tarfile.open(TARBALL) as tarball:
-            tarball.extractall(self.root, filter="fully_trusted")
-        return os.path.join(self.root, NAME)
+        """The release tarball unpacked under self.root, every file group
+        writable as in a tarball that git archive makes, so that the
+        packages built from it show any mode taken from the sources: its
+        folder."""
+        subprocess.run(["tar", "-xzf", TARBALL, "-C", self.root], check=True, timeout=60)
+        source = os.path.join(self.root, NAME)
+        for folder, _, files in os.walk(source):
+            for path in [folder, *(os.path.join(folder, name) for name in files)]:
+                os.chmod(path, os.stat(path).st_mode | 0o020)
+        return source
 
     def run_logged(self, command, log_name, **options):
         """Runs `command`, its output into the build folder's
@@ -162,10 +168,16 @@ class DebianTest(ReleaseTestCase):
         # Every test ran and passed, none skipped.
         self.assertRegex(log, r"100% tests passed, 0 tests failed out of \d+")
         self.assertNotIn("(Skipped)", log)
-        # The caller's hardening flags, given once on each command.
-        for command in (line for line in log.splitlines() if "main.cpp" in line and " -c " in line):
-            for flag in ("-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wformat"):
-                self.assertEqual(command.split().count(flag), 1, command)
+        # The caller's flags and the project's, each given once to the
+        # compiler of main.cpp and the linker of the program.
+        commands = [line for line in log.splitlines()
+                    if (" -c " in line and line.endswith("/src/app/main.cpp"))
+                    or " -o src/app/grolk " in line]
+        self.assertEqual(len(commands), 2, "no compile or link command of the program in the log")
+        for command in commands:
+            options = [word for word in command.split() if word.startswith("-")]
+            self.assertEqual([option for option in set(options) if options.count(option) > 1], [],
+                             command)
         package = find_package(self.root, f"grolk_{VERSION}-1_*.deb")
         listing = subprocess.run(["dpkg-deb", "--contents", package], check=True,
                                  capture_output=True, text=True, timeout=30).stdout

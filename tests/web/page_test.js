@@ -265,11 +265,15 @@ test('a paste of 10,000 characters at the prompt keeps 255, rings the bell and h
   await page.close();
 });
 
-// Asserts that each typed line took its characters times `msPerCharacter`,
-// within `tolerance` of that (a share); tells the test `t`, if given, each
-// line's figures.
+// Asserts that each typed line after the first took its characters times
+// `msPerCharacter`, within `tolerance` of that (a share), from the line end
+// before it and the pause after a line (a quarter of a character's delay)
+// to its own line end, which the schedule keeps even after a stall; tells
+// the test `t`, if given, each line's figures.
 function assertLinesPaced(lines, msPerCharacter, tolerance, t) {
-  for (const {characters, durationMs} of lines) {
+  for (const [i, {characters, endedAt}] of lines.entries()) {
+    if (i === 0) continue;
+    const durationMs = endedAt - lines[i - 1].endedAt - msPerCharacter / 4;
     const nominalMs = characters * msPerCharacter;
     t?.diagnostic(`${characters} characters: ${durationMs.toFixed(1)} ms, ` +
                   `${(100 * durationMs / nominalMs - 100).toFixed(2)} % from ${nominalMs} ms`);
@@ -278,11 +282,10 @@ function assertLinesPaced(lines, msPerCharacter, tolerance, t) {
   }
 }
 
-// The lines typed a character at a time (begun by a write of one
-// character, and written in more than one; a write may end one line and
-// begin the next): for each, its number of characters and the time from
-// its first character's write to the write of the line end that follows
-// its last character's delay.
+// The lines typed a character at a time (in writes of a few characters
+// at most on average, as a stall's characters come together; a write may
+// end one line and begin the next): for each, its number of characters
+// and the moment of the write of its line end.
 function typedLines(writes) {
   const lines = [];
   let line = null;
@@ -290,11 +293,12 @@ function typedLines(writes) {
     const printable = text.replace(/\x1b\[[0-9;?]*[ -\/]*[@-~]/g, '').replace(/\r/g, '');
     printable.split('\n').forEach((segment, index) => {
       if (index > 0) {
-        if (line?.typed && line.writes > 1) lines.push({characters: line.characters, durationMs: at - line.startedAt});
+        const typed = line && line.writes > 1 && line.characters <= 4 * line.writes;
+        if (typed) lines.push({characters: line.characters, endedAt: at});
         line = null;
       }
       if (segment === '') return;
-      line = line || {characters: 0, startedAt: at, writes: 0, typed: segment.length === 1};
+      line = line || {characters: 0, writes: 0};
       line.characters += segment.length;
       line.writes += 1;
     });
@@ -401,15 +405,22 @@ test('on a 390×844 touch screen the on-screen keys stop the poem and start agai
   await page.keyboard.type('35');
   await page.tap('#on-screen-keys [data-key="Enter"]');
   await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
-  const fit = await page.evaluate(() => ({
-    scrollX: window.widestScrollX,
-    pageWidth: document.documentElement.scrollWidth,
-    screenRight: document.getElementById('screen-frame').getBoundingClientRect().right,
-    viewportWidth: window.innerWidth,
-  }));
-  assert.equal(fit.scrollX, 0);
-  assert.ok(fit.pageWidth <= fit.viewportWidth && fit.screenRight <= fit.viewportWidth,
-            `the page is ${fit.pageWidth} px wide, the screen ends at ${fit.screenRight} px`);
+  // In portrait, then turned to landscape: the screen fills the width, and
+  // no more.
+  for (const viewport of [null, {width: 844, height: 390}]) {
+    if (viewport) await page.setViewportSize(viewport);
+    await page.waitForTimeout(200);
+    const fit = await page.evaluate(() => ({
+      scrollX: window.widestScrollX,
+      pageWidth: document.documentElement.scrollWidth,
+      screenRight: document.getElementById('screen-frame').getBoundingClientRect().right,
+      viewportWidth: window.innerWidth,
+    }));
+    assert.equal(fit.scrollX, 0);
+    assert.ok(fit.pageWidth <= fit.viewportWidth && fit.screenRight <= fit.viewportWidth &&
+              fit.screenRight > 0.8 * fit.viewportWidth,
+              `the page is ${fit.pageWidth} px wide, the screen ends at ${fit.screenRight} px of ${fit.viewportWidth}`);
+  }
   await page.tap('#on-screen-keys [data-key="Escape"]');
   await waitForFarewell(page);
   await page.tap('#on-screen-keys [data-key="R"]');
@@ -477,6 +488,7 @@ test('a page that cannot run says why beside the screen; under the documented po
   ];
   for (const {name, url, headers, says} of failures) {
     const site = headers ? await startSite(headers) : null;
+    if (site) t.after(() => stopSite(site));
     const page = await context.newPage();
     await page.goto(url ? url() : site.url);
     const failure = page.locator('#failure');
@@ -486,30 +498,37 @@ test('a page that cannot run says why beside the screen; under the documented po
     assert.equal(await page.locator('#loading').isVisible(), false, name);
     if (headers) assert.ok((await failure.textContent()).includes(documentedPolicy()), name);
     await page.close();
-    if (site) stopSite(site);
   }
 
   const site = await startSite({'Content-Security-Policy': documentedPolicy()});
+  t.after(() => stopSite(site));
   const page = await openPage('', null, {context, url: site.url});
   await waitForPrompt(page);
   assert.equal(await page.locator('#failure').isVisible(), false);
   assert.equal(await page.locator('#loading').isVisible(), false);
   assert.deepEqual(page.errors, []);
   await page.close();
-  stopSite(site);
 });
 
-test('after one visit the page opens without a connection', {timeout: 60000}, async () => {
+test('the page can be installed, and after one visit it opens without a connection',
+     {timeout: 60000}, async (t) => {
   const site = await startSite();
+  t.after(() => stopSite(site));
   const visitor = await browser.newContext();
+  t.after(() => visitor.close());
   const page = await openPage('', null, {context: visitor, url: site.url});
   await waitForPrompt(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
+  const session = await visitor.newCDPSession(page);
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  // A context of its own is incognito, where nothing installs; that aside,
+  // nothing is missing.
+  assert.deepEqual(installabilityErrors.filter(({errorId}) => errorId !== 'in-incognito'), []);
+  await session.detach();
   stopSite(site);
   await page.reload();
   await waitForPrompt(page);
   assert.equal(await page.locator('#failure').isVisible(), false);
-  await visitor.close();
 });
 
 test("the browser keeps its keys, Tab leaves the screen, and focus lost shows and comes back",
