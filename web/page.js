@@ -122,12 +122,15 @@ const grolkPage = (() => {
   }
 
   // The screen's font fitted to the width it has (never wider, so the page
-  // never scrolls sideways) and, in a large window, to the window's height.
+  // never scrolls sideways) and, with a mouse, to the window's height; a
+  // touch screen, in portrait or landscape, gets the whole width, the page
+  // scrolling down to the keys below it.
+  const touchScreen = window.matchMedia('(pointer: coarse)');
   function fitScreen() {
     const area = document.getElementById('screen-area');
     const frameExtra = frame.offsetWidth - screen.offsetWidth;
     const width = area.clientWidth - frameExtra;
-    const height = window.innerHeight - area.getBoundingClientRect().top - 16;
+    const height = touchScreen.matches ? Infinity : window.innerHeight - area.getBoundingClientRect().top - 16;
     let size = Math.min(largestFontPx, width / (80 * cellWidthPerSize),
                         Math.max(height, 0) / (25 * cellHeightPerSize));
     size = Math.max(4, Math.floor(size * 2) / 2);

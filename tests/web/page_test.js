@@ -405,15 +405,22 @@ test('on a 390×844 touch screen the on-screen keys stop the poem and start agai
   await page.keyboard.type('35');
   await page.tap('#on-screen-keys [data-key="Enter"]');
   await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza');
-  const fit = await page.evaluate(() => ({
-    scrollX: window.widestScrollX,
-    pageWidth: document.documentElement.scrollWidth,
-    screenRight: document.getElementById('screen-frame').getBoundingClientRect().right,
-    viewportWidth: window.innerWidth,
-  }));
-  assert.equal(fit.scrollX, 0);
-  assert.ok(fit.pageWidth <= fit.viewportWidth && fit.screenRight <= fit.viewportWidth,
-            `the page is ${fit.pageWidth} px wide, the screen ends at ${fit.screenRight} px`);
+  // In portrait, then turned to landscape: the screen fills the width, and
+  // no more.
+  for (const viewport of [null, {width: 844, height: 390}]) {
+    if (viewport) await page.setViewportSize(viewport);
+    await page.waitForTimeout(200);
+    const fit = await page.evaluate(() => ({
+      scrollX: window.widestScrollX,
+      pageWidth: document.documentElement.scrollWidth,
+      screenRight: document.getElementById('screen-frame').getBoundingClientRect().right,
+      viewportWidth: window.innerWidth,
+    }));
+    assert.equal(fit.scrollX, 0);
+    assert.ok(fit.pageWidth <= fit.viewportWidth && fit.screenRight <= fit.viewportWidth &&
+              fit.screenRight > 0.8 * fit.viewportWidth,
+              `the page is ${fit.pageWidth} px wide, the screen ends at ${fit.screenRight} px of ${fit.viewportWidth}`);
+  }
   await page.tap('#on-screen-keys [data-key="Escape"]');
   await waitForFarewell(page);
   await page.tap('#on-screen-keys [data-key="R"]');
