@@ -45,9 +45,12 @@ class PtyProgram:
     """grolk with its standard input and output on a fresh 80x25
     pseudo-terminal (or its output elsewhere), in a process group of its
     own, with or without the terminal as its controlling terminal. Like
-    every terminal, it answers the device attributes query."""
+    every terminal, it answers the device attributes query: with `answer`,
+    a list of pieces (seconds to wait before it, bytes), as a slow link
+    might deliver it."""
 
-    def __init__(self, controlling=False, output_path=None, ignored=()):
+    def __init__(self, controlling=False, output_path=None, ignored=(), arguments=(),
+                 answer=((0, DEVICE_ATTRIBUTES_ANSWER),)):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
@@ -57,13 +60,14 @@ class PtyProgram:
         error_read, error_write = os.pipe()
         self.pid = os.fork()
         if self.pid == 0:
-            self._exec_child(controlling, output_path, ignored, error_write)
+            self._exec_child(controlling, output_path, ignored, arguments, error_write)
         os.close(error_write)
         self.error_pipe = error_read
         self.errors = bytearray()
+        self.answer = answer
         self.attributes_answered = False
 
-    def _exec_child(self, controlling, output_path, ignored, error_write):
+    def _exec_child(self, controlling, output_path, ignored, arguments, error_write):
         try:
             if controlling:
                 os.setsid()
@@ -78,7 +82,7 @@ class PtyProgram:
             os.dup2(output, 1)
             os.dup2(error_write, 2)
             os.closerange(3, 256)
-            os.execv(BINARY, [BINARY])
+            os.execv(BINARY, [BINARY, *arguments])
         finally:
             os._exit(127)
 
@@ -119,7 +123,9 @@ class PtyProgram:
         has been read (in the `new` bytes at the output's end)."""
         start = len(self.output) - new - len(DEVICE_ATTRIBUTES_QUERY)
         if not self.attributes_answered and self.output.find(DEVICE_ATTRIBUTES_QUERY, max(start, 0)) >= 0:
-            os.write(self.master, DEVICE_ATTRIBUTES_ANSWER)
+            for delay, piece in self.answer:
+                time.sleep(delay)
+                os.write(self.master, piece)
             self.attributes_answered = True
 
     def drain(self):
