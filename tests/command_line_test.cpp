@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plain_actions.h"
+#include "app/actions_without_terminal.h"
 #include "seeded_poem.h"
 
 namespace grolk {

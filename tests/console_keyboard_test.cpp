@@ -136,6 +136,39 @@ TEST(ConsoleKeyboardTest, OnlyAKeyboardThatAnswersQueriesIsAsked) {
   EXPECT_EQ(keyboard.Poll(), "") << "an answer-shaped sequence is no key";
 }
 
+// A platform whose deadline wakes carry no time.
+class UnstampedDeadlines final : public Platform {
+ public:
+  explicit UnstampedDeadlines(Platform& platform) : platform_(platform) {}
+  OutputKind output_kind() const override { return platform_.output_kind(); }
+  KeyboardKind keyboard_kind() const override { return platform_.keyboard_kind(); }
+  TerminalSize Size() override { return platform_.Size(); }
+  void Write(std::string_view bytes) override { platform_.Write(bytes); }
+  void SetHandBack(HandBackBytes bytes) override { platform_.SetHandBack(bytes); }
+  void Bell() override { platform_.Bell(); }
+  Wake Wait(std::optional<TimePoint> deadline) override {
+    Wake wake = platform_.Wait(deadline);
+    if (wake.cause == Wake::Cause::Deadline) wake.arrived_at = {};
+    return wake;
+  }
+  TimePoint Now() override { return platform_.Now(); }
+  TimeOfDay LocalTimeOfDay() override { return platform_.LocalTimeOfDay(); }
+
+ private:
+  Platform& platform_;
+};
+
+TEST(ConsoleKeyboardTest, TheLatestMomentFollowsDeadlinesReachedEvenUnstamped) {
+  ScriptedPlatform scripted;
+  UnstampedDeadlines platform(scripted);
+  NotedListener listener;
+  ConsoleKeyboard keyboard(platform, listener);
+  for (int delay = 1; delay <= 3; ++delay) {
+    keyboard.WaitUntil(keyboard.latest_moment() + 10ms);
+    EXPECT_EQ(scripted.Elapsed(), delay * 10ms);
+  }
+}
+
 TEST(ConsoleKeyboardTest, AResumeAfterAHandBackPushesTheFlagsAgain) {
   struct Case {
     Wake::Cause resume;

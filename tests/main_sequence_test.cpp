@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "pacing/reading_speed.h"
 #include "scripted_platform.h"
 #include "seeded_poem.h"

@@ -1,5 +1,5 @@
 // Tests of the reading-speed prompt, the pacing counts and the delays' schedule.
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "pacing/reading_speed.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/delay_schedule.h"
-#include "recital/paced_printer.h"
+#include "recital/type_out.h"
 #include "scripted_platform.h"
 
 namespace grolk {

@@ -1,4 +1,4 @@
-// Tests of the paced printer and the recital on the scripted console.
+// Tests of TypeOut and the recital on the scripted console.
 #include "recital/recital.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recital/paced_printer.h"
+#include "recital/type_out.h"
 #include "scripted_platform.h"
 
 namespace grolk {
@@ -117,6 +117,7 @@ TEST(TypeOut, AnEmptyTextWritesAndPollsNothing) {
 
 class RecitalTest : public ::testing::Test {
  protected:
+  explicit RecitalTest(OutputKind kind = OutputKind::Screen) : scripted_(kind) {}
   void Recite() { RunRecital(scripted_.console, TestCharDelay, TestLinePause); }
   std::vector<std::string> Rows() const { return scripted_.Rows(); }
   // Types `keys` once the n-th poem line has been ended and paused after.
@@ -171,7 +172,14 @@ std::vector<std::string> Lines(const std::string& transcript) {
   return lines;
 }
 
-TEST_F(RecitalTest, StanzasHoldOneToTenLinesAndBlankLinesNeverDouble) {
+// A long recital read from its plain text: without a screen to check after
+// every character, it runs in a blink.
+class LongRecitalTest : public RecitalTest {
+ protected:
+  LongRecitalTest() : RecitalTest(OutputKind::PlainText) {}
+};
+
+TEST_F(LongRecitalTest, StanzasHoldOneToTenLinesAndBlankLinesNeverDouble) {
   TypeAfterLinePause(400, Esc);
   Recite();
   const auto lines = Lines(scripted_.transcript());

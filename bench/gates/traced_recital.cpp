@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "pacing/pty_session.h"
 #include "pacing/session_reading.h"
 #include "pacing/transcript.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pacing/delays.h"
 #include "pacing/median_interval.h"
-#include "pacing/pacing_counts.h"
 #include "pacing/reading_speed.h"
 
 namespace grolk::bench {

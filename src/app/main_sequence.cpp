@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/time_of_day.h"
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "pacing/reading_speed.h"
 #include "recital/recital.h"
 

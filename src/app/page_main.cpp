@@ -4,7 +4,7 @@
 
 #include "app/main_sequence.h"
 #include "app/page_options.h"
-#include "console/web/page_notes.h"
+#include "console/web/notes_beside_screen.h"
 #include "console/web/page_platform.h"
 
 int main(int argc, char* argv[]) {

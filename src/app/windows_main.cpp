@@ -4,7 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/main_sequence.h"
-#include "app/plain_actions.h"
+#include "app/actions_without_terminal.h"
 #include "console/windows/terminal_program.h"
 
 int main(int argc, char* argv[]) {

@@ -82,6 +82,9 @@ void ConsoleKeyboard::TakeIn(KeyIntake::Extent extent) {
 // queue, the keyboard's end, or a screen to draw again.
 Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
   Wake wake = platform_.Wait(deadline);
+  // A wait that reached its deadline ended at it or later, whatever time
+  // the platform stamped on it.
+  if (wake.cause == Wake::Cause::Deadline && deadline) latest_moment_ = std::max(latest_moment_, *deadline);
   latest_moment_ = std::max(latest_moment_, wake.arrived_at);
   switch (wake.cause) {
     case Wake::Cause::Keys:

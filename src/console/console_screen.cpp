@@ -45,7 +45,7 @@ void ConsoleScreen::SetCursorVisible(bool visible) {
 void ConsoleScreen::Redraw() {
   if (output_kind_ != OutputKind::Screen || !drawn_) return;
   renderer_.Invalidate(platform_.Size());
-  Draw();
+  Show("");
 }
 
 void ConsoleScreen::SetKeyboardHandBack(std::string_view bytes) {
@@ -53,19 +53,14 @@ void ConsoleScreen::SetKeyboardHandBack(std::string_view bytes) {
   UpdateHandBack();
 }
 
-// Shows the model after an operation: the screen's changes, or the
-// operation's plain text ("" for a clear, "\n" for a line end).
+// Shows the model after an operation: the operation's plain text ("" for a
+// clear, "\n" for a line end), or the renderer's bytes for the model's
+// changes, after the bytes that hand the terminal back whenever they change.
 void ConsoleScreen::Show(std::string_view plain_text) {
   if (output_kind_ == OutputKind::PlainText) {
     if (!plain_text.empty()) platform_.Write(plain_text);
     return;
   }
-  Draw();
-}
-
-// Sends the renderer's bytes for the model, and the bytes that hand the
-// terminal back whenever they change.
-void ConsoleScreen::Draw() {
   const std::string bytes = renderer_.Render(model_);
   drawn_ = true;
   if (hand_back_revision_ != renderer_.hand_back_revision()) UpdateHandBack();

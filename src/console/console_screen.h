@@ -47,7 +47,6 @@ class ConsoleScreen {
 
  private:
   void Show(std::string_view plain_text);
-  void Draw();
   void UpdateHandBack();
 
   Platform& platform_;

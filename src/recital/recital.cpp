@@ -2,7 +2,7 @@
 #include "recital/recital.h"
 
 #include "poem/sentence_composer.h"
-#include "recital/paced_printer.h"
+#include "recital/type_out.h"
 #include "recital/stanza_counter.h"
 
 namespace grolk {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 #include "recital/stanza_counter.h"
 
 namespace grolk {

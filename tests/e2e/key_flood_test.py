@@ -5,7 +5,6 @@ the rest, and resident memory stays bounded whatever arrives."""
 import fcntl
 import os
 import re
-import time
 import unittest
 from unittest import mock
 
@@ -104,7 +103,7 @@ class KeyFloodTest(PtyTestCase):
         self.flood(program, b"x" * (1 << 20))
         flood_end = len(program.output)
         self.assertMemoryStaysBounded(program, resident_before)
-        time.sleep(0.2)  # the ESC window: ESC on its own, not an Alt key
+        # ESC comes last: nothing follows it to make it an Alt key.
         program.type(b"\x1b")
         program.wait_for_bytes(FAREWELL, after=flood_end, timeout=5)
 

@@ -8,27 +8,16 @@ import os
 import shlex
 import signal
 import sys
-import time
 import unittest
 
 import shell_test
 from screens import BANNER, HINT
-from tmux_harness import (BANNER_AND_PROMPT, HERE, FootSession, ProgramTestCase, carries_on,
+from tmux_harness import (BANNER_AND_PROMPT, HERE, FootSession, ProgramTestCase, carries_on, type_until,
                           ends_with_farewell)
 
 FLAGS_QUERY = shlex.join((sys.executable, os.path.join(HERE, "keyboard_flags.py")))
 FLAGS_ROW = "keyboard flags: "
 BREAK_ROWS = [HINT + "? 1*Break*", "Hit any key to return to system"]
-
-
-def type_until(server, done, timeout=10.0):
-    """Keys that come during the pause after the break are discarded: types
-    x until one is taken and done() holds."""
-    deadline = time.monotonic() + timeout
-    while not done():
-        if time.monotonic() > deadline:
-            raise AssertionError("no key ended the program; screen:\n" + "\n".join(server.rows()))
-        server.type("x")
 
 
 class FootProgramTest(ProgramTestCase):
@@ -122,24 +111,21 @@ class FootStopTest(FootShellCase):
         self.shell.wait_for_text("Stopped")
         os.kill(pid, signal.SIGCONT)
         self.assertEqual(self.flags(), "0")
-        self.shell.run("fg")
-        self.shell.wait_for(shell_test.poem_shown, what="the redraw")
-        self.shell.press("Escape", "R")
-        self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="a new pass")
-        self.shell.type("1")
-        self.shell.press("C-c")
-        self.shell.wait_for_text(BREAK_ROWS[1])
-        type_until(self.shell, lambda: shell_test.at_the_prompt(self.shell.rows()))
-        self.assertEqual(self.flags(), "0")
+        self.assertBackWithTheFlagsAfterFg()
 
     def test_while_stopped_and_after_fg(self):
         self.start_recital()
         os.kill(self.shell.job_pid(), signal.SIGTSTP)
         self.shell.wait_for_text("Stopped")
         self.assertEqual(self.flags(), "0")
+        self.assertBackWithTheFlagsAfterFg()
+
+    def assertBackWithTheFlagsAfterFg(self):
+        """After fg the screen is drawn again and the flags pushed again (ESC
+        with R right behind it is two keys only with them); the way out
+        after a break leaves the shell's flags as before."""
         self.shell.run("fg")
         self.shell.wait_for(shell_test.poem_shown, what="the redraw")
-        # ESC with R right behind it is two keys only with the flags pushed again.
         self.shell.press("Escape", "R")
         self.shell.wait_for(lambda rows: rows[:4] == BANNER, what="a new pass")
         self.shell.type("1")

@@ -1,7 +1,6 @@
 """Keys as the real program reads them in a terminal emulator: Alt keys,
 terminal replies and long sequences are single keys that stop nothing and
 type nothing."""
-import time
 import unittest
 
 from screens import HINT, WARNING
@@ -32,8 +31,7 @@ class AltKeysAndRepliesTest(ProgramTestCase):
         for reply in REPLIES:
             send_bytes(self.session, reply)
         before = self.session.rows()
-        time.sleep(0.5)
-        after = self.session.rows()
+        after = self.wait_for_more_poem(before)
         self.assertFalse(ends_with_farewell(after), "a key that is not ESC stopped the poem")
         self.assertTrue(carries_on(before, after), "the poem did not go on")
         self.assertRecitalEndsCleanly()

@@ -1,9 +1,8 @@
 """The "? " prompt in a real terminal: editing, refusals and Ctrl+C."""
-import time
 import unittest
 
 from screens import HINT
-from tmux_harness import TmuxSession, TmuxTestCase
+from tmux_harness import TmuxSession, TmuxTestCase, type_until
 
 
 class NumberEntryTest(TmuxTestCase):
@@ -76,9 +75,7 @@ class NumberEntryTest(TmuxTestCase):
         self.session.press("C-c")
         rows = self.session.wait_for_text("Hit any key to return to system")
         self.assertEqual(rows[4:6], [HINT + "? 1*Break*", "Hit any key to return to system"])
-        self.session.wait_for_text("Hit any key", timeout=1)
-        time.sleep(0.7)  # past the pause in which waiting keys are discarded
-        self.session.type("x")
+        type_until(self.session, lambda: self.session.record("status") is not None)
         self.assertEndsCleanly()
         self.assertEqual(self.session.rows()[4:6],
                          [HINT + "? 1*Break*", "Hit any key to return to system"])

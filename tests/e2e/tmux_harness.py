@@ -46,6 +46,16 @@ def carries_on(before, after):
     return False
 
 
+def type_until(server, done, timeout=10.0):
+    """Keys that come during the pause after the break are discarded: types
+    x until one is taken and done() holds."""
+    deadline = time.monotonic() + timeout
+    while not done():
+        if time.monotonic() > deadline:
+            raise AssertionError("no key ended the program; screen:\n" + "\n".join(server.rows()))
+        server.type("x")
+
+
 def kill_and_wait(pid, timeout=5.0):
     """Kills a process that is not our child and waits until it can run no
     more: gone, or a zombie waiting for its parent."""

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "console/posix/program_descriptors.h"
+#include "console/posix/standard_descriptors.h"
 
 namespace grolk::testing {
 

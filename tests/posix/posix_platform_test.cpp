@@ -123,23 +123,34 @@ TEST(PosixPlatformTest, EveryWayOutLeavesTheCursorAtTheStartOfTheRowBelowTheText
   }
 }
 
-TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
-  PseudoTerminal tty;
-  const termios cooked = tty.Settings();
-  termios while_running{};
-  std::string after_continue;
-  RunOnTerminal(tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
+// The terminal's settings and what it was sent after a continue.
+struct AfterContinue {
+  termios settings{};
+  std::string output;
+};
+
+// Writes "abc", takes in what the terminal has sent, and is continued as
+// after a SIGSTOP, while the shell had set `shell`; writes "d" then.
+AfterContinue WriteAcrossAContinue(SystemCalls& calls, PseudoTerminal& tty, const termios& shell) {
+  AfterContinue after;
+  RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
     console.WriteText("abc");
-    // As a shell does while the program is stopped by SIGSTOP.
-    tcsetattr(tty.terminal_fd(), TCSANOW, &cooked);
+    console.PollKey();
+    tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
     tty.TakeOutput();
     raise(SIGCONT);
     // The continue is acted on at the next wait, as after every character.
     console.PollKey();
     console.WriteText("d");
-    while_running = tty.Settings();
-    after_continue = tty.TakeOutput();
+    after.settings = tty.Settings();
+    after.output = tty.TakeOutput();
   });
+  return after;
+}
+
+TEST(PosixPlatformTest, EveryContinueTakesRawModeAgainAndRedrawsOnce) {
+  PseudoTerminal tty;
+  const auto [while_running, after_continue] = WriteAcrossAContinue(HostSystemCalls(), tty, tty.Settings());
   EXPECT_EQ(while_running.c_lflag & (ICANON | ECHO | ISIG), 0U);
   // A full redraw sets the scroll region first.
   const std::string region = "\x1b[1;24r";
@@ -184,21 +195,7 @@ TEST(PosixPlatformTest, AContinueInTheBackgroundLeavesTheShellWithoutTheFlagsAnd
       }
       return getpgrp();
     });
-    termios in_the_foreground{};
-    std::string after_foreground;
-    RunOnTerminal(calls, tty.terminal_fd(), tty.terminal_fd(), [&](Console& console) {
-      console.WriteText("abc");
-      // The answers are taken in and the flags pushed.
-      console.PollKey();
-      // As a shell does once the program is stopped by SIGSTOP.
-      tcsetattr(tty.terminal_fd(), TCSANOW, &shell);
-      tty.TakeOutput();
-      raise(SIGCONT);
-      console.PollKey();
-      console.WriteText("d");
-      in_the_foreground = tty.Settings();
-      after_foreground = tty.TakeOutput();
-    });
+    const auto [in_the_foreground, after_foreground] = WriteAcrossAContinue(calls, tty, shell);
     EXPECT_EQ(looks, 3);
     EXPECT_EQ(written_in_background, row.popped ? "\x1b[<u" : "");
     EXPECT_TRUE(SameSettings(settings_in_background, shell)) << "the shell's settings are left alone";

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/posix/descriptor_io.h"
+
 namespace grolk {
 
 namespace {
@@ -18,7 +20,7 @@ bool Watching(std::span<const WaitEntry> entries) {
 WaitOutcome OutcomeOf(int ready) {
   if (ready > 0) return WaitOutcome::Ready;
   if (ready == 0) return WaitOutcome::Reached;
-  return errno == EINTR ? WaitOutcome::Interrupted : WaitOutcome::Failed;
+  return ClassifyFailure(errno) == CallFailure::Interrupted ? WaitOutcome::Interrupted : WaitOutcome::Failed;
 }
 
 }  // namespace
@@ -45,7 +47,12 @@ WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<
   // ended early, whatever the call said.
   for (bool first = true; now < wake; first = false) {
     const bool on_entries = watching && (first || wake - now > LongestBlindSleep);
-    const WaitOutcome outcome = on_entries ? WaitOnEntries(entries, wake - now) : SleepBlind(wake);
+    // On the entries, the timeout is shortened by the kernel's slack, so
+    // that the wake comes at its end rather than up to 0.1 % later.
+    const Duration timeout = wake - now;
+    const WaitOutcome outcome = on_entries
+                                    ? OutcomeOf(WaitOnDescriptors(entries, timeout - timeout / KernelSlackDivisor))
+                                    : SleepBlind(wake);
     if (outcome != WaitOutcome::Reached) return outcome;
     now = calls_.Now();
     if (first && learning) LearnLateness(now - wake);
@@ -67,19 +74,13 @@ WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
   return OutcomeOf(WaitOnDescriptors(entries, Duration{0}));
 }
 
-// Waits on the entries for about `timeout`: shortened by the kernel's slack,
-// so that the wake comes at the end of it rather than up to 0.1 % later.
-WaitOutcome DeadlineWait::WaitOnEntries(std::span<WaitEntry> entries, Duration timeout) {
-  return OutcomeOf(WaitOnDescriptors(entries, timeout - timeout / KernelSlackDivisor));
-}
-
 // Sleeps to `until` without watching any descriptor. Where the absolute
 // sleep fails, a relative one takes its place: a failed sleep is never taken
 // for the time having come.
 WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
   const int error = calls_.SleepUntil(until);
   if (error == 0) return WaitOutcome::Reached;
-  if (error == EINTR) return WaitOutcome::Interrupted;
+  if (ClassifyFailure(error) == CallFailure::Interrupted) return WaitOutcome::Interrupted;
   return OutcomeOf(calls_.Wait({}, until - calls_.Now()));
 }
 

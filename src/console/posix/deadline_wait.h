@@ -74,7 +74,6 @@ class DeadlineWait {
  private:
   WaitOutcome WaitWithoutLimit(std::span<WaitEntry> entries);
   WaitOutcome Poll(std::span<WaitEntry> entries);
-  WaitOutcome WaitOnEntries(std::span<WaitEntry> entries, Duration timeout);
   WaitOutcome SleepBlind(TimePoint until);
   int WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout);
   bool SetHolds(std::span<const WaitEntry> entries) const;

@@ -11,24 +11,6 @@ namespace grolk {
 
 namespace {
 
-// The one policy for a failed call: what its errno means to the caller.
-enum class Failure {
-  // A signal handler ran: try again (after acting on the signal).
-  Interrupted,
-  // The descriptor is not ready: wait, then try again.
-  WouldBlock,
-  // The other end has gone away: nothing more can be done with it.
-  Lost,
-  Other,
-};
-
-Failure ClassifyFailure(int error) {
-  if (error == EINTR) return Failure::Interrupted;
-  if (error == EAGAIN || error == EWOULDBLOCK) return Failure::WouldBlock;
-  if (error == EIO || error == EPIPE || error == ENXIO) return Failure::Lost;
-  return Failure::Other;
-}
-
 bool DeadlinePassed(const WriteWaiting& waiting, TimePoint now) {
   return waiting.deadline && now >= *waiting.deadline;
 }
@@ -46,13 +28,20 @@ std::optional<WriteOutcome> WaitUntilWritable(SystemCalls& calls, int fd,
     const int ready = calls.Wait(entries, timeout);
     // A hang-up shows as ready too; the next write reports it.
     if (ready > 0 && entries[0].ready) return std::nullopt;
-    const bool signalled = ready > 0 || ClassifyFailure(errno) == Failure::Interrupted;
+    const bool signalled = ready > 0 || ClassifyFailure(errno) == CallFailure::Interrupted;
     if (ready < 0 && !signalled) return WriteOutcome::Failed;
     if (signalled && waiting.on_signal) waiting.on_signal();
   }
 }
 
 }  // namespace
+
+CallFailure ClassifyFailure(int error) {
+  if (error == EINTR) return CallFailure::Interrupted;
+  if (error == EAGAIN || error == EWOULDBLOCK) return CallFailure::WouldBlock;
+  if (error == EIO || error == EPIPE || error == ENXIO) return CallFailure::Lost;
+  return CallFailure::Other;
+}
 
 WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
                       const WriteWaiting& waiting) {
@@ -69,16 +58,16 @@ WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
     // written to forever.
     if (written == 0) return WriteOutcome::Lost;
     switch (ClassifyFailure(errno)) {
-      case Failure::Interrupted:
+      case CallFailure::Interrupted:
         if (waiting.on_signal) waiting.on_signal();
         if (DeadlinePassed(waiting, calls.Now())) return WriteOutcome::TimedOut;
         break;
-      case Failure::WouldBlock:
+      case CallFailure::WouldBlock:
         if (const auto outcome = WaitUntilWritable(calls, fd, waiting)) return *outcome;
         break;
-      case Failure::Lost:
+      case CallFailure::Lost:
         return WriteOutcome::Lost;
-      case Failure::Other:
+      case CallFailure::Other:
         return WriteOutcome::Failed;
     }
   }
@@ -93,11 +82,11 @@ ReadResult ReadOnce(SystemCalls& calls, int fd) {
   }
   if (count == 0) return {ReadResult::Status::EndOfFile, {}};
   switch (ClassifyFailure(errno)) {
-    case Failure::Interrupted:
-    case Failure::WouldBlock:
+    case CallFailure::Interrupted:
+    case CallFailure::WouldBlock:
       return {ReadResult::Status::NothingWaiting, {}};
-    case Failure::Lost:
-    case Failure::Other:
+    case CallFailure::Lost:
+    case CallFailure::Other:
       break;
   }
   return {ReadResult::Status::Failed, {}};
@@ -108,7 +97,7 @@ void Drain(SystemCalls& calls, int fd) {
   for (;;) {
     const ssize_t count = calls.Read(fd, buffer.data(), buffer.size());
     if (count > 0) continue;
-    if (count < 0 && ClassifyFailure(errno) == Failure::Interrupted) continue;
+    if (count < 0 && ClassifyFailure(errno) == CallFailure::Interrupted) continue;
     return;
   }
 }
@@ -116,7 +105,7 @@ void Drain(SystemCalls& calls, int fd) {
 bool SetTerminalSettings(SystemCalls& calls, int fd, const termios& settings) {
   for (;;) {
     if (calls.SetTerminalSettings(fd, settings) == 0) return true;
-    if (ClassifyFailure(errno) != Failure::Interrupted) return false;
+    if (ClassifyFailure(errno) != CallFailure::Interrupted) return false;
   }
 }
 

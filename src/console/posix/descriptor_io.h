@@ -14,6 +14,20 @@
 
 namespace grolk {
 
+// What a failed call's errno means to its caller: the layer's one policy.
+enum class CallFailure {
+  // A signal handler ran: try again (after acting on the signal).
+  Interrupted,
+  // The descriptor is not ready: wait, then try again.
+  WouldBlock,
+  // The other end has gone away: nothing more can be done with it.
+  Lost,
+  Other,
+};
+
+// What `error`, a failed call's errno, means.
+CallFailure ClassifyFailure(int error);
+
 // How writing to a descriptor ended.
 enum class WriteOutcome {
   Written,

@@ -15,7 +15,7 @@
 #include "console/posix/deadline_wait.h"
 #include "console/posix/descriptor_io.h"
 #include "console/posix/local_clock.h"
-#include "console/posix/program_descriptors.h"
+#include "console/posix/standard_descriptors.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_mode.h"
 
@@ -71,7 +71,6 @@ class PosixPlatform final : public Platform {
   void ThrowIfTerminating() const;
   void Suspend();
   Wake ReadKeys();
-  void Send(std::string_view bytes);
   [[noreturn]] void EndForLostTerminal();
   bool IsLost(const WaitEntry& entry) const;
 
@@ -82,9 +81,9 @@ class PosixPlatform final : public Platform {
   TerminalMode input_mode_;
   KeyboardKind keyboard_kind_;
   SignalRelay signals_;
-  // How Send waits: only an ending signal cuts a write short; the others
+  // How Write waits: only an ending signal cuts a write short; the others
   // wait until the bytes are out, so that no redraw lands inside them.
-  const WriteWaiting send_waiting_;
+  const WriteWaiting write_waiting_;
   DeadlineWait waiter_;
   // The console's hand-back bytes, whole and the keyboard's part; both
   // empty once written, until the console sets them again.
@@ -106,7 +105,7 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
                          ? KeyboardKind::AnsweringTerminal
                          : KeyboardKind::PlainBytes),
       signals_(calls),
-      send_waiting_{.wake_fd = signals_.wake_fd(),
+      write_waiting_{.wake_fd = signals_.wake_fd(),
                     .on_signal =
                         [this] {
                           signals_.DrainWakePipe();
@@ -132,7 +131,16 @@ TerminalSize PosixPlatform::Size() {
 }
 
 void PosixPlatform::Write(std::string_view bytes) {
-  Send(bytes);
+  switch (WriteAll(calls_, output_.fd(), bytes, write_waiting_)) {
+    case WriteOutcome::Written:
+    case WriteOutcome::TimedOut:
+      break;
+    case WriteOutcome::Lost:
+      output_lost_ = true;
+      EndForLostTerminal();
+    case WriteOutcome::Failed:
+      throw std::system_error(errno, std::generic_category(), "write");
+  }
   if (output_kind_ == OutputKind::Screen) drawn_ = true;
 }
 
@@ -143,7 +151,7 @@ void PosixPlatform::SetHandBack(HandBackBytes bytes) {
 }
 
 void PosixPlatform::Bell() {
-  if (output_kind_ == OutputKind::Screen) Send("\a");
+  if (output_kind_ == OutputKind::Screen) Write("\a");
 }
 
 // The one wait on the keyboard, the signals and the deadline.
@@ -156,7 +164,7 @@ Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
                                       {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
     const WaitOutcome outcome = waiter_.WaitUntil(entries, deadline);
     if (outcome == WaitOutcome::Reached) return {Wake::Cause::Deadline, {}, waiter_.reached_at()};
-    if (outcome == WaitOutcome::Failed && errno != EINTR) {
+    if (outcome == WaitOutcome::Failed) {
       throw std::system_error(errno, std::generic_category(), "wait");
     }
     // A readable wake-up pipe is always emptied, or every later wait would
@@ -328,19 +336,6 @@ void PosixPlatform::ForgetHandBack() {
 void PosixPlatform::Suspend() {
   HandBack();
   signals_.StopProcess();
-}
-
-void PosixPlatform::Send(std::string_view bytes) {
-  switch (WriteAll(calls_, output_.fd(), bytes, send_waiting_)) {
-    case WriteOutcome::Written:
-    case WriteOutcome::TimedOut:
-      return;
-    case WriteOutcome::Lost:
-      output_lost_ = true;
-      EndForLostTerminal();
-    case WriteOutcome::Failed:
-      throw std::system_error(errno, std::generic_category(), "write");
-  }
 }
 
 // The terminal or the reader of the output is lost: nothing more can be

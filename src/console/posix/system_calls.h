@@ -62,7 +62,6 @@ class SystemCalls {
   virtual int GetTerminalSettings(int fd, termios& settings);
   // tcsetattr with TCSANOW: never waits for output to drain.
   virtual int SetTerminalSettings(int fd, const termios& settings);
-  // fcntl F_GETFL and F_SETFL: the file status flags (O_NONBLOCK).
   // fcntl F_GETFD: the descriptor flags; -1 with EBADF for a closed one.
   virtual int GetDescriptorFlags(int fd);
   // tcgetpgrp: the terminal's foreground process group.

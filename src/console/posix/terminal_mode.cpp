@@ -2,7 +2,7 @@
 #include "console/posix/terminal_mode.h"
 
 #include "console/posix/descriptor_io.h"
-#include "console/posix/program_descriptors.h"
+#include "console/posix/standard_descriptors.h"
 
 namespace grolk {
 

@@ -1,5 +1,6 @@
-// The pacing counts derived from the reading speed, and the delay that spends them.
-#include "pacing/pacing_counts.h"
+// The reading speed's pacing counts and delays: the delay unit, the delays
+// after a character and a line, and SpendDelay, which waits them out.
+#include "pacing/delays.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The notes beside the page's screen: refusals and the replay link.
-#include "console/web/page_notes.h"
+#include "console/web/notes_beside_screen.h"
 
 #include <emscripten/emscripten.h>
 

@@ -1,10 +1,10 @@
-// The paced printer: a text typed a character at a time, stoppable by a key.
+// TypeOut: a text typed a character at a time, stoppable by a key.
 #pragma once
 
 #include <string_view>
 
 #include "console/console.h"
-#include "pacing/pacing_counts.h"
+#include "pacing/delays.h"
 
 namespace grolk {
 

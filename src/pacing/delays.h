@@ -1,4 +1,5 @@
-// The pacing counts derived from the reading speed, and the delay that spends them.
+// The reading speed's pacing counts and delays: the delay unit, the delays
+// after a character and a line, and SpendDelay, which waits them out.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
-// The paced printer: a text typed a character at a time, stoppable by a key.
-#include "recital/paced_printer.h"
+// TypeOut: a text typed a character at a time, stoppable by a key.
+#include "recital/type_out.h"
 
 namespace grolk {
 

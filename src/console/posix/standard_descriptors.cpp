@@ -1,6 +1,6 @@
 // The program's descriptors: closed standard ones filled in, and the
 // terminal opened again as an open file description of the program's own.
-#include "console/posix/program_descriptors.h"
+#include "console/posix/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

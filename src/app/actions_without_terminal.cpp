@@ -1,5 +1,5 @@
 // The actions that need no terminal: help, version, a refusal and --print.
-#include "app/plain_actions.h"
+#include "app/actions_without_terminal.h"
 
 #include <cerrno>
 #include <cstring>
