@@ -160,6 +160,18 @@ async function waitForRows(page, check, what, timeoutMs = 15000) {
   }
 }
 
+// The page's typed lines once `count` of them have ended: a line's end
+// follows its last character's delay, later still on a busy machine.
+async function waitForTypedLines(page, count, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const lines = typedLines(await page.evaluate(() => window.grolkWrites));
+    if (lines.length >= count) return lines;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${count} typed lines; ${lines.length} came`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // True when `lines` stand on consecutive rows, in order.
 function hasLines(rows, lines) {
   return rows.some((_, start) => lines.every((line, i) => rows[start + i] === line));
@@ -181,10 +193,8 @@ test('a pass from the prompt: the seeded poem, ESC, the farewell, R and the prom
   await page.keyboard.press('Enter');
   await waitForRows(page, (rows) => rows[3] === openingLine && hasLines(rows, firstStanza),
                     'the opening line and the first stanza');
-  await page.waitForTimeout(50);  // the last line's end follows its last character's delay
   // The opening line and the stanza typed at 10.5 ms a character.
-  const lines = typedLines(await page.evaluate(() => window.grolkWrites));
-  assert.equal(lines.length, 5);
+  const lines = (await waitForTypedLines(page, 5)).slice(0, 5);
   assertLinesPaced(lines, 10.5, 0.05);
   await page.keyboard.press('Escape');
   await waitForFarewell(page);
@@ -353,12 +363,10 @@ test('at speed 100 a line takes its characters times 30 ms; a hidden tab types n
      {timeout: 60000}, async (t) => {
   const page = await openPage('?speed=100&seed=45296.78');
   await waitForRows(page, (rows) => hasLines(rows, firstStanza), 'the first stanza', 30000);
-  await page.waitForTimeout(100);  // the last line's end follows its last character's delay
-  const writes = await page.evaluate(() => window.grolkWrites);
   // The opening line and the first stanza's four lines.
-  const lines = typedLines(writes).slice(0, 5);
-  assert.equal(lines.length, 5);
+  const lines = (await waitForTypedLines(page, 5)).slice(0, 5);
   assertLinesPaced(lines, 30, 0.03, t);
+  const writes = await page.evaluate(() => window.grolkWrites);
   const intervals = intervalsSince(writes, 0);
   t.diagnostic(`median interval ${median(intervals).toFixed(2)} ms over ${intervals.length}`);
 
