@@ -149,7 +149,7 @@ Wake WindowsPlatform::Wait(std::optional<TimePoint> deadline) {
     const std::size_t count = input_ended_ ? 1 : 2;
     const std::optional<std::size_t> ready =
         timer_.WaitUntil(std::span(handles.data(), count), deadline);
-    if (!ready) return {};
+    if (!ready) return {Wake::Cause::Deadline, {}, Now()};
     if (*ready == 0) {
       if (auto wake = ActOnControl()) return std::move(*wake);
       continue;
