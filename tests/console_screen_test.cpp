@@ -5,14 +5,69 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/keyboard_protocol.h"
+#include "console/terminal_renderer.h"
 #include "scripted_platform.h"
+#include "seeded_poem.h"
+#include "vt_screen.h"
 
 namespace grolk {
 namespace {
 
 using testing::ScriptedPlatform;
+using testing::SeededPoem;
+using testing::VtScreen;
+
+// Types the seeded poem a character at a time, as the recital does, on a
+// screen and, beside it, on a model drawn by the renderer's diff after each
+// operation: every operation must send the same bytes both ways, and the
+// terminal must show the model, and the platform hold the same hand-back. Run for passes enough to scroll many times,
+// with a line long enough to wrap, erasures and the cursor shown midway.
+TEST(ConsoleScreenTest, TypingSendsWhatTheRenderersDiffSends) {
+  ScriptedPlatform platform;
+  ConsoleScreen screen(platform);
+  ScreenModel model;
+  TerminalRenderer renderer;
+  VtScreen terminal(ScreenModel::Rows, ScreenModel::Columns);
+  std::string sent;
+  platform.on_write = [&](std::string_view bytes) { sent += bytes; };
+  const auto expect_same = [&](const std::string& step) {
+    const std::string diffed = renderer.Render(model);
+    ASSERT_EQ(sent, diffed) << "after " << step;
+    terminal.Feed(sent);
+    sent.clear();
+    ASSERT_EQ(testing::DifferenceFromModel(terminal, model), "") << "after " << step;
+    ASSERT_EQ(platform.hand_back(), renderer.HandBack()) << "after " << step;
+  };
+  std::vector<std::string> lines = SeededPoem();
+  lines.push_back(std::string(2 * ScreenModel::Columns + 7, 'w'));
+  for (int pass = 0; pass < 4; ++pass) {
+    for (const std::string& line : lines) {
+      for (char c : line) {
+        screen.Write(std::string(1, c), ConsoleScreen::LineEnding::None);
+        model.Write(std::string(1, c));
+        expect_same(std::string(1, c) + " in " + line);
+      }
+      if (pass == 2 && line.size() > 3) {
+        screen.EraseBack(2);
+        model.EraseBack();
+        model.EraseBack();
+        expect_same("an erasure");
+        screen.SetCursorVisible(true);
+        model.SetCursorVisible(true);
+        expect_same("the cursor shown");
+      }
+      screen.Write("", ConsoleScreen::LineEnding::End);
+      model.LineEnd();
+      expect_same("the end of " + line);
+    }
+    screen.SetCursorVisible(false);
+    model.SetCursorVisible(false);
+    expect_same("the cursor hidden");
+  }
+}
 
 TEST(ConsoleScreenTest, TheHandBackIsTheScreensThenTheKeyboardsAndFollowsBoth) {
   ScriptedPlatform platform;

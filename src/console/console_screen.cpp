@@ -17,6 +17,10 @@ void ConsoleScreen::Clear() {
 void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
   const bool line_end = ending == LineEnding::End;
   if (text.empty() && !line_end) return;
+  if (!line_end && text.size() == 1 && output_kind_ == OutputKind::Screen && renderer_.TypesInPlace(model_)) {
+    TypeInPlace(text);
+    return;
+  }
   model_.Write(text);
   if (!line_end) {
     // A character is shown without a copy.
@@ -25,6 +29,15 @@ void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
   }
   model_.LineEnd();
   Show(std::string(text) + '\n');
+}
+
+// A character typed along a row the terminal shows as the model does needs
+// no diff: its cell is stored and its one byte sent.
+void ConsoleScreen::TypeInPlace(std::string_view character) {
+  const ScreenPosition at = model_.cursor();
+  model_.Write(character);
+  const char byte = renderer_.Typed(model_, at);
+  platform_.Write(std::string_view(&byte, 1));
 }
 
 void ConsoleScreen::EraseBack(std::size_t count) {

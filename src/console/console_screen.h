@@ -46,6 +46,7 @@ class ConsoleScreen {
   void SetKeyboardHandBack(std::string_view bytes);
 
  private:
+  void TypeInPlace(std::string_view character);
   void Show(std::string_view plain_text);
   void UpdateHandBack();
 

@@ -61,6 +61,22 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
   return out;
 }
 
+bool TerminalRenderer::TypesInPlace(const ScreenModel& screen) const {
+  const ScreenPosition cursor = screen.cursor();
+  return !redraw_needed_ && compared_revision_ == screen.revision() && clear_count_ == screen.clear_count() &&
+         scroll_count_ == screen.scroll_count() && cursor_shown_ == screen.cursor_visible() &&
+         !screen.wrap_pending() && terminal_cursor_ == cursor && cursor.row <= VisibleRows() &&
+         cursor.column < VisibleColumns() && hand_back_line_end_ && hand_back_row_ == cursor.row;
+}
+
+char TerminalRenderer::Typed(const ScreenModel& screen, ScreenPosition position) {
+  const char cell = screen.At(position.row, position.column);
+  shown_[Index(position.row)][Index(position.column)] = cell;
+  terminal_cursor_ = ScreenPosition{position.row, position.column + 1};
+  compared_revision_ = screen.revision();
+  return cell;
+}
+
 void TerminalRenderer::Invalidate(TerminalSize size) {
   size_ = AtLeastOneCell(size);
   terminal_cursor_.reset();

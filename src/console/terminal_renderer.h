@@ -25,6 +25,16 @@ class TerminalRenderer {
   // The bytes that bring the terminal from what it shows to `screen`, which
   // is the same model at every call (after Invalidate, any model).
   std::string Render(const ScreenModel& screen);
+  // Whether the next character written at `screen`'s cursor reaches the
+  // terminal as its one byte and changes nothing else Render tracks: the
+  // terminal shows `screen` as it is, with its cursor where the model's
+  // is, and the character lands mid-row, short of the terminal's last
+  // column, on a row whose hand-back stays as it is.
+  bool TypesInPlace(const ScreenModel& screen) const;
+  // The one byte that shows the character just written to `screen` at
+  // `position`, where TypesInPlace held before it was written; the
+  // terminal is taken to show it from now on.
+  char Typed(const ScreenModel& screen, ScreenPosition position);
   // Forgets what the terminal shows (after a resize or a resume); the next
   // Render redraws everything for the new size.
   void Invalidate(TerminalSize size);
