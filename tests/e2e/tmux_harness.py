@@ -143,8 +143,12 @@ class TmuxTestCase(unittest.TestCase):
 class ProgramTestCase(TmuxTestCase):
     """A test case that drives the program through its screens."""
 
+    # How long the program may take to show its banner once started.
+    start_timeout = 10.0
+
     def start_recital(self, speed="35"):
-        self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT, what="the banner")
+        self.session.wait_for(lambda rows: rows[:5] == BANNER_AND_PROMPT,
+                              timeout=self.start_timeout, what="the banner")
         self.session.type(speed)
         self.session.press("Enter")
         return self.session.wait_for(lambda rows: rows[:3] == WARNING, what="the warning")

@@ -22,6 +22,9 @@ PROGRAM = os.environ.get("GROLK_WINDOWS_PROGRAM", "")
 
 class WineConsoleTest(ProgramTestCase):
     arguments = (PROGRAM, "--seed", SEEDED_SECONDS)
+    # Wine starts its console first, which can take many seconds while the
+    # unit tests run under the same Wine server.
+    start_timeout = 60.0
 
     def assertEndsCleanly(self):
         """Wine's console, not grolk, sets the terminal's modes, and gives
