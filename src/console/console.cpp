@@ -20,7 +20,7 @@ void Console::ClearScreen() {
   Report(ConsoleEvent::Kind::Clear);
 }
 
-void Console::WriteText(std::string_view text) {
+[[gnu::hot]] void Console::WriteText(std::string_view text) {
   screen_.Write(text, ConsoleScreen::LineEnding::None);
   if (!text.empty()) Report(ConsoleEvent::Kind::Write, text);
 }
@@ -35,7 +35,7 @@ float Console::ReadNumber() {
   return number_entry_.ReadNumber(*this);
 }
 
-KeyText Console::PollKey() {
+[[gnu::hot]] KeyText Console::PollKey() {
   KeyText key = keyboard_.Poll();
   Report(ConsoleEvent::Kind::Poll, key);
   return key;
@@ -61,7 +61,7 @@ float Console::RandomUnit() {
 
 // The schedule counts from the moment the last wait ended, so that a delay
 // reads the clock once, in the platform's wait.
-void Console::WaitFor(Duration duration) {
+[[gnu::hot]] void Console::WaitFor(Duration duration) {
   keyboard_.WaitUntil(delay_schedule_.NextDeadline(keyboard_.latest_moment(), duration));
   Report(ConsoleEvent::Kind::Delay, "", duration);
 }
@@ -95,9 +95,8 @@ void Console::DiscardKeysAfter(Duration duration) {
   keyboard_.DiscardWaitingKeys();
 }
 
-// Tells the observer, if there is one; without one nothing is built.
-void Console::Report(ConsoleEvent::Kind kind, std::string_view text, Duration duration) {
-  if (observer_ != nullptr) observer_->Observe({kind, std::string(text), duration});
+[[gnu::cold]] void Console::Tell(ConsoleEvent::Kind kind, std::string_view text, Duration duration) {
+  observer_->Observe({kind, std::string(text), duration});
 }
 
 }  // namespace grolk

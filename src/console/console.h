@@ -102,7 +102,11 @@ class Console final : public RandomUnitSource, private KeyboardListener, private
   void Bell() override;
   void DiscardKeysAfter(Duration duration) override;
 
-  void Report(ConsoleEvent::Kind kind, std::string_view text = {}, Duration duration = {});
+  // Tells the observer, if there is one; without one nothing is built.
+  void Report(ConsoleEvent::Kind kind, std::string_view text = {}, Duration duration = {}) {
+    if (observer_ != nullptr) Tell(kind, text, duration);
+  }
+  void Tell(ConsoleEvent::Kind kind, std::string_view text, Duration duration);
 
   Platform& platform_;
   ConsoleObserver* observer_;

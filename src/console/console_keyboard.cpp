@@ -10,7 +10,7 @@
 namespace grolk {
 
 ConsoleKeyboard::ConsoleKeyboard(Platform& platform, KeyboardListener& listener, Duration answer_timeout)
-    : platform_(platform), listener_(listener), latest_moment_(platform.Now()) {
+    : platform_(platform), latest_moment_(platform.Now()), listener_(listener) {
   if (platform_.keyboard_kind() != KeyboardKind::AnsweringTerminal ||
       platform_.output_kind() != OutputKind::Screen) {
     return;
@@ -19,10 +19,12 @@ ConsoleKeyboard::ConsoleKeyboard(Platform& platform, KeyboardListener& listener,
   detector_.emplace(latest_moment_, answer_timeout);
 }
 
-KeyText ConsoleKeyboard::Poll() {
+KeyText ConsoleKeyboard::PollKeyboard() {
   TakeIn(KeyIntake::Extent::AllBytes);
   WaitOutEscapeWindow();
-  return intake_.Take();
+  KeyText key = intake_.Take();
+  holds_nothing_ = intake_.empty() && !detector_;
+  return key;
 }
 
 KeyText ConsoleKeyboard::WaitForKey() {
@@ -34,7 +36,7 @@ KeyText ConsoleKeyboard::WaitForKey() {
   }
 }
 
-void ConsoleKeyboard::WaitUntil(TimePoint deadline) {
+[[gnu::hot]] void ConsoleKeyboard::WaitUntil(TimePoint deadline) {
   for (;;) {
     const Wake::Cause cause = Await(deadline);
     if (cause == Wake::Cause::Deadline) {
@@ -78,14 +80,21 @@ void ConsoleKeyboard::TakeIn(KeyIntake::Extent extent) {
   ExpireHeldBytes(extent);
 }
 
-// The one wait, through the platform, and what it brought: bytes for the
-// queue, the keyboard's end, or a screen to draw again.
-Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
+// The one wait, through the platform, and what it brought.
+[[gnu::hot]] Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
   Wake wake = platform_.Wait(deadline);
   // A wait that reached its deadline ended at it or later, whatever time
   // the platform stamped on it.
   if (wake.cause == Wake::Cause::Deadline && deadline) latest_moment_ = std::max(latest_moment_, *deadline);
   latest_moment_ = std::max(latest_moment_, wake.arrived_at);
+  const Wake::Cause cause = wake.cause;
+  if (cause != Wake::Cause::Deadline) ActOn(std::move(wake));
+  return cause;
+}
+
+// What a wait brought besides its deadline: bytes for the queue, the
+// keyboard's end, or a screen to draw again.
+[[gnu::cold]] void ConsoleKeyboard::ActOn(Wake wake) {
   switch (wake.cause) {
     case Wake::Cause::Keys:
       Arrive(std::move(wake.bytes), wake.arrived_at);
@@ -108,12 +117,12 @@ Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
     case Wake::Cause::Deadline:
       break;
   }
-  return wake.cause;
 }
 
 // Keeps bytes that arrived: through the detector while the answers to the
 // query are awaited, straight into the queue otherwise.
 void ConsoleKeyboard::Arrive(std::string bytes, TimePoint arrived_at) {
+  holds_nothing_ = false;
   bytes_arrived_ += bytes.size();
   if (!detector_) {
     intake_.Arrive(std::move(bytes), arrived_at);
@@ -126,6 +135,7 @@ void ConsoleKeyboard::Arrive(std::string bytes, TimePoint arrived_at) {
 // Queues the keys the detector has set apart; once it has decided, pushes
 // the protocol's flags where the terminal speaks it.
 void ConsoleKeyboard::TakeFromDetector() {
+  holds_nothing_ = false;
   for (ArrivedBytes& keys : detector_->TakeKeys()) intake_.Arrive(std::move(keys.bytes), keys.arrived_at);
   if (detector_->support() == KeyboardProtocolSupport::Undecided) return;
   protocol_supported_ = detector_->support() == KeyboardProtocolSupport::Supported;

@@ -53,7 +53,16 @@ class ConsoleKeyboard {
   // Takes in everything the keyboard has sent (which, right after
   // WaitUntil, that wait has read already), waits out a lone ESC's window,
   // and returns the oldest waiting key, or "" when none is waiting.
-  KeyText Poll();
+  KeyText Poll() {
+    // Nearly every poll comes right after a wait that read the keyboard to
+    // its deadline and found nothing: with nothing kept and no answer
+    // awaited, there is nothing to take in, expire or wait out.
+    if (read_to_deadline_ && holds_nothing_) {
+      read_to_deadline_ = false;
+      return {};
+    }
+    return PollKeyboard();
+  }
   // Waits for the next key and returns it; ends the program (status 0)
   // when the keyboard can deliver no more keys. Decodes the keyboard's
   // bytes only while no key waits, so every key typed ahead is kept.
@@ -72,8 +81,10 @@ class ConsoleKeyboard {
   std::string_view hand_back() const;
 
  private:
+  KeyText PollKeyboard();
   void TakeIn(KeyIntake::Extent extent);
   Wake::Cause Await(std::optional<TimePoint> deadline);
+  void ActOn(Wake wake);
   void Arrive(std::string bytes, TimePoint arrived_at);
   void TakeFromDetector();
   void Resume();
@@ -82,20 +93,24 @@ class ConsoleKeyboard {
   void WaitOutEscapeWindow();
   std::optional<TimePoint> Deadline() const;
 
+  // What every character's poll and wait reads comes first, together.
   Platform& platform_;
-  KeyboardListener& listener_;
-  KeyIntake intake_;
-  // While the answers to the keyboard protocol's query are awaited.
-  std::optional<KeyboardProtocolDetector> detector_;
-  bool protocol_supported_ = false;
-  bool protocol_pushed_ = false;
-  bool input_ended_ = false;
+  TimePoint latest_moment_;
   // True from the end of a wait that watched the keyboard to its deadline
   // until the next look at the keyboard, which then has nothing to read.
   bool read_to_deadline_ = false;
+  // True from a poll that left nothing kept, with no answer awaited, until
+  // bytes arrive: the intake is then empty.
+  bool holds_nothing_ = false;
+  bool protocol_supported_ = false;
+  bool protocol_pushed_ = false;
+  bool input_ended_ = false;
+  // While the answers to the keyboard protocol's query are awaited.
+  std::optional<KeyboardProtocolDetector> detector_;
+  KeyIntake intake_;
+  KeyboardListener& listener_;
   // Every byte that has arrived, counted, for the bound on one intake.
   std::size_t bytes_arrived_ = 0;
-  TimePoint latest_moment_;
 };
 
 }  // namespace grolk

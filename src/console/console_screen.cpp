@@ -14,13 +14,19 @@ void ConsoleScreen::Clear() {
   Show("");
 }
 
-void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
-  const bool line_end = ending == LineEnding::End;
-  if (text.empty() && !line_end) return;
-  if (!line_end && text.size() == 1 && output_kind_ == OutputKind::Screen && renderer_.TypesInPlace(model_)) {
+[[gnu::hot]] void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
+  if (ending == LineEnding::None && text.size() == 1 && output_kind_ == OutputKind::Screen &&
+      renderer_.TypesInPlace(model_)) {
     TypeInPlace(text);
     return;
   }
+  WriteAndShow(text, ending);
+}
+
+// A write as the model takes it, shown by the renderer's diff or as plain text.
+[[gnu::noinline]] void ConsoleScreen::WriteAndShow(std::string_view text, LineEnding ending) {
+  const bool line_end = ending == LineEnding::End;
+  if (text.empty() && !line_end) return;
   model_.Write(text);
   if (!line_end) {
     // A character is shown without a copy.
@@ -33,7 +39,7 @@ void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
 
 // A character typed along a row the terminal shows as the model does needs
 // no diff: its cell is stored and its one byte sent.
-void ConsoleScreen::TypeInPlace(std::string_view character) {
+[[gnu::hot]] void ConsoleScreen::TypeInPlace(std::string_view character) {
   const ScreenPosition at = model_.cursor();
   model_.Write(character);
   const char byte = renderer_.Typed(model_, at);

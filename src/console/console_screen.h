@@ -47,6 +47,7 @@ class ConsoleScreen {
 
  private:
   void TypeInPlace(std::string_view character);
+  void WriteAndShow(std::string_view text, LineEnding ending);
   void Show(std::string_view plain_text);
   void UpdateHandBack();
 

@@ -5,7 +5,7 @@
 
 namespace grolk {
 
-TimePoint DelaySchedule::NextDeadline(TimePoint now, Duration interval) {
+[[gnu::hot]] TimePoint DelaySchedule::NextDeadline(TimePoint now, Duration interval) {
   // Up to one interval behind, the deadline one interval after the last one
   // still lies ahead; further behind (a suspend, a slow terminal) it would
   // not, and the delays after it would be skipped in a burst, which only

@@ -145,6 +145,8 @@ class KeyDecoder {
   void Expire(TimePoint now, std::vector<KeyText>& keys);
   // When the pending bytes will be flushed, or nothing if none is pending.
   std::optional<TimePoint> Deadline() const;
+  // Whether any bytes are pending.
+  bool any_pending() const { return state_ != State::Ground; }
   // Forgets any pending bytes.
   void Reset();
 

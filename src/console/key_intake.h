@@ -43,6 +43,8 @@ class KeyIntake {
 
   bool any_key_waiting() const { return !keys_.empty(); }
   bool any_byte_undecoded() const { return !chunks_.empty(); }
+  // Whether nothing is kept at all: no byte undecoded or pending, no key.
+  bool empty() const { return keys_.empty() && chunks_.empty() && !decoder_.any_pending(); }
   // When the pending bytes complete by themselves, if any are pending.
   std::optional<TimePoint> Deadline() const { return decoder_.Deadline(); }
 

@@ -26,7 +26,7 @@ void ScreenModel::Clear() {
   ++clear_count_;
 }
 
-void ScreenModel::Write(std::string_view text) {
+[[gnu::hot]] void ScreenModel::Write(std::string_view text) {
   for (char c : text) {
     if (wrap_pending_) AdvanceRow();
     CellAtCursor() = Printable(c);
@@ -56,11 +56,11 @@ void ScreenModel::EraseBack() {
   CellAtCursor() = ' ';
 }
 
-char ScreenModel::At(int row, int column) const {
+[[gnu::hot]] char ScreenModel::At(int row, int column) const {
   return RowCells(row)[static_cast<std::size_t>(column - 1)];
 }
 
-const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) const {
+[[gnu::hot]] const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) const {
   return cells_[static_cast<std::size_t>(row - 1)];
 }
 
@@ -94,7 +94,7 @@ ScreenArea ScreenModel::ChangedSince(std::uint64_t since) const {
 }
 
 // The cell under the cursor, about to be changed.
-char& ScreenModel::CellAtCursor() {
+[[gnu::hot]] char& ScreenModel::CellAtCursor() {
   if (cursor_.row != changed_row_) {
     changed_row_ = cursor_.row;
     changed_row_since_ = revision_;

@@ -61,7 +61,7 @@ std::string TerminalRenderer::Render(const ScreenModel& screen) {
   return out;
 }
 
-bool TerminalRenderer::TypesInPlace(const ScreenModel& screen) const {
+[[gnu::hot]] bool TerminalRenderer::TypesInPlace(const ScreenModel& screen) const {
   const ScreenPosition cursor = screen.cursor();
   return !redraw_needed_ && compared_revision_ == screen.revision() && clear_count_ == screen.clear_count() &&
          scroll_count_ == screen.scroll_count() && cursor_shown_ == screen.cursor_visible() &&
@@ -69,7 +69,7 @@ bool TerminalRenderer::TypesInPlace(const ScreenModel& screen) const {
          cursor.column < VisibleColumns() && hand_back_line_end_ && hand_back_row_ == cursor.row;
 }
 
-char TerminalRenderer::Typed(const ScreenModel& screen, ScreenPosition position) {
+[[gnu::hot]] char TerminalRenderer::Typed(const ScreenModel& screen, ScreenPosition position) {
   const char cell = screen.At(position.row, position.column);
   shown_[Index(position.row)][Index(position.column)] = cell;
   terminal_cursor_ = ScreenPosition{position.row, position.column + 1};
@@ -101,11 +101,11 @@ void TerminalRenderer::UpdateHandBack(ScreenPosition cursor) {
   ++hand_back_revision_;
 }
 
-int TerminalRenderer::VisibleRows() const {
+[[gnu::hot]] int TerminalRenderer::VisibleRows() const {
   return std::min(size_.rows, ScreenModel::Rows);
 }
 
-int TerminalRenderer::VisibleColumns() const {
+[[gnu::hot]] int TerminalRenderer::VisibleColumns() const {
   return std::min(size_.columns, ScreenModel::Columns);
 }
 

@@ -16,7 +16,7 @@ DelayCount LinePause(DelayCount char_delay) {
   return char_delay / 4;
 }
 
-void SpendDelay(Console& console, DelayCount units) {
+[[gnu::hot]] void SpendDelay(Console& console, DelayCount units) {
   if (units < 1) return;
   console.WaitFor(units * DelayUnit);
 }

@@ -3,7 +3,7 @@
 
 namespace grolk {
 
-TypeOutcome TypeOut(Console& console, std::string_view text, std::string_view stop_key,
+[[gnu::hot]] TypeOutcome TypeOut(Console& console, std::string_view text, std::string_view stop_key,
                     DelayCount char_delay) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     console.WriteText(text.substr(i, 1));

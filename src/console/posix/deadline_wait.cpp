@@ -12,7 +12,10 @@ namespace grolk {
 namespace {
 
 bool Watching(std::span<const WaitEntry> entries) {
-  return std::any_of(entries.begin(), entries.end(), [](const WaitEntry& entry) { return entry.fd >= 0; });
+  for (const WaitEntry& entry : entries) {
+    if (entry.fd >= 0) return true;
+  }
+  return false;
 }
 
 // What the descriptor wait returned, as an outcome; a timeout is Reached,
@@ -33,16 +36,17 @@ DeadlineWait::~DeadlineWait() {
   CloseSet();
 }
 
-WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
+[[gnu::hot]] WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
   if (!deadline) return WaitWithoutLimit(entries);
   const bool watching = Watching(entries);
   // The earliest moment there is, as a poll asks for, has passed without a
   // look at the clock, which the program's every character would read.
   TimePoint now = *deadline == TimePoint::min() ? *deadline : calls_.Now();
   reached_at_ = now;
-  if (now >= *deadline) return watching ? Poll(entries) : WaitOutcome::Reached;
+  if (now >= *deadline) [[unlikely]] return watching ? Poll(entries) : WaitOutcome::Reached;
+  // A wait too long to learn from wakes at its deadline.
   const bool learning = *deadline - now <= LongestSpinningWait;
-  const TimePoint wake = *deadline - EarlyWake(*deadline - now);
+  const TimePoint wake = learning ? *deadline - EarlyWake(*deadline - now) : *deadline;
   // Every sleep is checked against the clock, and slept again while it
   // ended early, whatever the call said.
   for (bool first = true; now < wake; first = false) {
@@ -55,10 +59,10 @@ WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<
                                     : SleepBlind(wake);
     if (outcome != WaitOutcome::Reached) return outcome;
     now = calls_.Now();
-    if (first && learning) LearnLateness(now - wake);
+    if (first && learning) [[unlikely]] LearnLateness(now - wake);
   }
   // The learned lateness woke it this much early: spin the rest.
-  while (now < *deadline) now = calls_.Now();
+  while (now < *deadline) [[unlikely]] now = calls_.Now();
   reached_at_ = now;
   return WaitOutcome::Reached;
 }
@@ -86,19 +90,22 @@ WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
 
 // Waits on the entries through the wait set where they can be in one, as
 // the system's Wait otherwise.
-int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
-  if (!SetHolds(entries)) MakeSet(entries);
-  if (set_.usable) {
-    const int ready = calls_.WaitOnSet(set_.fd, entries, timeout);
-    if (ready >= 0 || errno != ENOSYS) return ready;
-    // A system too old for the set's wait: ask every descriptor from now on.
-    CloseSet();
+[[gnu::hot]] int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+  if (!set_.unsupported) {
+    if (!SetHolds(entries)) MakeSet(entries);
+    if (set_.usable) {
+      const int ready = calls_.WaitOnSet(set_.fd, entries, timeout);
+      if (ready >= 0 || errno != ENOSYS) return ready;
+      // A system too old for the set's wait: ask every descriptor from now on.
+      CloseSet();
+      set_.unsupported = true;
+    }
   }
   return calls_.Wait(entries, timeout);
 }
 
 // Whether the set was made for these entries (descriptors and interests).
-bool DeadlineWait::SetHolds(std::span<const WaitEntry> entries) const {
+[[gnu::hot]] bool DeadlineWait::SetHolds(std::span<const WaitEntry> entries) const {
   if (!set_.made || entries.size() != set_.count) return false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].fd != set_.entries[i].fd || entries[i].interest != set_.entries[i].interest) return false;
@@ -136,7 +143,7 @@ void DeadlineWait::CloseSet() {
 // learned lateness where it is a sizeable share of the wait, nothing where
 // it is not (on long delays the fixed schedule absorbs it, and a spin would
 // only cost processor).
-Duration DeadlineWait::EarlyWake(Duration time_left) const {
+[[gnu::hot]] Duration DeadlineWait::EarlyWake(Duration time_left) const {
   if (lateness_ * SpinShareDivisor < time_left) return Duration{0};
   return std::min(lateness_, MaxSpin);
 }

@@ -94,6 +94,8 @@ class DeadlineWait {
     // False where these entries cannot be in a set: they wait without one.
     bool usable = false;
     bool made = false;
+    // True once the system has refused the set's wait.
+    bool unsupported = false;
   };
 
   SystemCalls& calls_;

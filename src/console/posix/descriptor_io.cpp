@@ -43,7 +43,7 @@ CallFailure ClassifyFailure(int error) {
   return CallFailure::Other;
 }
 
-WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
+[[gnu::hot]] WriteOutcome WriteAll(SystemCalls& calls, int fd, std::string_view bytes,
                       const WriteWaiting& waiting) {
   while (!bytes.empty()) {
     if (waiting.deadline) {

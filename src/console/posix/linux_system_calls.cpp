@@ -23,23 +23,25 @@ constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+[[gnu::hot]] int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   // At most the wake-up pipe, the keyboard and the output.
   constexpr std::size_t MaxEntries = 4;
   if (entries.size() > MaxEntries) {
     errno = EINVAL;
     return -1;
   }
-  std::array<pollfd, MaxEntries> polled{};
+  std::array<pollfd, MaxEntries> polled;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bool writing = entries[i].interest == WaitEntry::Interest::Writing;
     polled[i] = {entries[i].fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
   }
-  const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));
+  timespec limit{};
+  if (timeout) limit = AsTimespec(std::max(*timeout, Duration{0}));
   const int ready = ppoll(polled.data(), entries.size(), timeout ? &limit : nullptr, nullptr);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].ready = ready > 0 && (polled[i].revents & ReadyEvents) != 0;
-    entries[i].lost = ready > 0 && (polled[i].revents & HangUpEvents) != 0;
+    const short events = ready > 0 ? polled[i].revents : 0;
+    entries[i].ready = (events & ReadyEvents) != 0;
+    entries[i].lost = (events & HangUpEvents) != 0;
   }
   return ready;
 }
@@ -55,7 +57,7 @@ int SystemCalls::AddToWaitSet(int set, std::size_t index, const WaitEntry& entry
   return epoll_ctl(set, EPOLL_CTL_ADD, entry.fd, &event);
 }
 
-int SystemCalls::WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+[[gnu::hot]] int SystemCalls::WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   constexpr std::size_t MaxEntries = 4;
   std::array<epoll_event, MaxEntries> events{};
   const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));

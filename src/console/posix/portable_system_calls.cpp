@@ -25,7 +25,7 @@ bool AddFlags(int fd, int extra) {
 
 }  // namespace
 
-int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+[[gnu::hot]] int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   fd_set readable;
   fd_set writable;
   FD_ZERO(&readable);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -66,6 +67,7 @@ class PosixPlatform final : public Platform {
   bool HandBackKeyboardFromBackground();
   void WaitForForeground();
   void ForgetHandBack();
+  std::optional<Wake> ActOnWaitEnd(WaitOutcome outcome, std::span<const WaitEntry, 2> entries);
   std::optional<Wake> ActOnSignals();
   std::optional<Wake> ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
@@ -74,25 +76,26 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void EndForLostTerminal();
   bool IsLost(const WaitEntry& entry) const;
 
+  // What every character's write and wait reads comes first, together.
   SystemCalls& calls_;
   ProgramDescriptor input_;
   ProgramDescriptor output_;
   OutputKind output_kind_;
-  TerminalMode input_mode_;
-  KeyboardKind keyboard_kind_;
+  // True while the terminal shows the program's screen and needs handing back.
+  bool drawn_ = false;
+  bool output_lost_ = false;
+  bool input_ended_ = false;
   SignalRelay signals_;
   // How Write waits: only an ending signal cuts a write short; the others
   // wait until the bytes are out, so that no redraw lands inside them.
   const WriteWaiting write_waiting_;
   DeadlineWait waiter_;
+  TerminalMode input_mode_;
+  KeyboardKind keyboard_kind_;
   // The console's hand-back bytes, whole and the keyboard's part; both
   // empty once written, until the console sets them again.
   std::string hand_back_;
   std::string keyboard_hand_back_;
-  // True while the terminal shows the program's screen and needs handing back.
-  bool drawn_ = false;
-  bool output_lost_ = false;
-  bool input_ended_ = false;
 };
 
 PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
@@ -100,10 +103,6 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
       input_(calls, input_fd),
       output_(calls, output_fd),
       output_kind_(OutputKindOf(calls, output_fd)),
-      input_mode_(calls, input_fd, output_fd, output_kind_),
-      keyboard_kind_(input_mode_.is_terminal() && output_kind_ == OutputKind::Screen
-                         ? KeyboardKind::AnsweringTerminal
-                         : KeyboardKind::PlainBytes),
       signals_(calls),
       write_waiting_{.wake_fd = signals_.wake_fd(),
                     .on_signal =
@@ -112,7 +111,11 @@ PosixPlatform::PosixPlatform(SystemCalls& calls, int input_fd, int output_fd)
                           ThrowIfTerminating();
                         },
                     .deadline = std::nullopt},
-      waiter_(calls) {
+      waiter_(calls),
+      input_mode_(calls, input_fd, output_fd, output_kind_),
+      keyboard_kind_(input_mode_.is_terminal() && output_kind_ == OutputKind::Screen
+                         ? KeyboardKind::AnsweringTerminal
+                         : KeyboardKind::PlainBytes) {
   // A closed output is reported by write() as EPIPE and ends the program
   // quietly.
   struct sigaction ignore {};
@@ -130,7 +133,7 @@ TerminalSize PosixPlatform::Size() {
   return result;
 }
 
-void PosixPlatform::Write(std::string_view bytes) {
+[[gnu::hot]] void PosixPlatform::Write(std::string_view bytes) {
   switch (WriteAll(calls_, output_.fd(), bytes, write_waiting_)) {
     case WriteOutcome::Written:
     case WriteOutcome::TimedOut:
@@ -155,7 +158,7 @@ void PosixPlatform::Bell() {
 }
 
 // The one wait on the keyboard, the signals and the deadline.
-Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
+[[gnu::hot]] Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
   if (auto wake = ActOnSignals()) return std::move(*wake);
   for (;;) {
     // Once the input has ended only a signal or the deadline can wake us
@@ -164,21 +167,28 @@ Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
                                       {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
     const WaitOutcome outcome = waiter_.WaitUntil(entries, deadline);
     if (outcome == WaitOutcome::Reached) return {Wake::Cause::Deadline, {}, waiter_.reached_at()};
-    if (outcome == WaitOutcome::Failed) {
-      throw std::system_error(errno, std::generic_category(), "wait");
-    }
-    // A readable wake-up pipe is always emptied, or every later wait would
-    // return at once.
-    if (outcome == WaitOutcome::Ready && entries[1].ready) {
-      if (auto wake = ActOn(signals_.Take())) return std::move(*wake);
-    } else if (auto wake = ActOnSignals()) {
-      return std::move(*wake);
-    }
-    if (outcome != WaitOutcome::Ready || !entries[0].ready) continue;
-    if (IsLost(entries[0])) EndForLostTerminal();
-    Wake keys = ReadKeys();
-    if (keys.cause != Wake::Cause::Deadline) return keys;
+    if (auto wake = ActOnWaitEnd(outcome, entries)) return std::move(*wake);
   }
+}
+
+// What a wait that ended before its deadline brought (its entries: the
+// keyboard, the wake-up pipe), if it is anything the console must hear of.
+[[gnu::cold]] std::optional<Wake> PosixPlatform::ActOnWaitEnd(WaitOutcome outcome, std::span<const WaitEntry, 2> entries) {
+  if (outcome == WaitOutcome::Failed) {
+    throw std::system_error(errno, std::generic_category(), "wait");
+  }
+  // A readable wake-up pipe is always emptied, or every later wait would
+  // return at once.
+  if (outcome == WaitOutcome::Ready && entries[1].ready) {
+    if (auto wake = ActOn(signals_.Take())) return wake;
+  } else if (auto wake = ActOnSignals()) {
+    return wake;
+  }
+  if (outcome != WaitOutcome::Ready || !entries[0].ready) return std::nullopt;
+  if (IsLost(entries[0])) EndForLostTerminal();
+  Wake keys = ReadKeys();
+  if (keys.cause != Wake::Cause::Deadline) return keys;
+  return std::nullopt;
 }
 
 // Reads the keyboard bytes that a wait found waiting, stamped with the
@@ -235,7 +245,7 @@ std::optional<Wake> PosixPlatform::ActOnSignals() {
 // terminal back until the process is continued; every continue (also after
 // a SIGSTOP, which cannot be caught) takes the terminal again, and the
 // console draws the screen again.
-std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
+[[gnu::cold]] std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
   if (pending.suspend) {
     Suspend();

@@ -206,7 +206,7 @@ SignalRelay::~SignalRelay() {
   wake_write_fd = -1;
 }
 
-bool SignalRelay::AnyPending() const {
+[[gnu::hot]] bool SignalRelay::AnyPending() const {
   return any_pending.load();
 }
 

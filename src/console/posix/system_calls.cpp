@@ -16,7 +16,7 @@ ssize_t SystemCalls::Read(int fd, void* buffer, std::size_t size) {
   return read(fd, buffer, size);
 }
 
-ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
+[[gnu::hot]] ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
   return write(fd, bytes, size);
 }
 
@@ -89,7 +89,7 @@ void SystemCalls::ExitNow(int status) {
   _exit(status);
 }
 
-TimePoint SystemCalls::Now() {
+[[gnu::hot]] TimePoint SystemCalls::Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
@@ -106,7 +106,7 @@ SystemCalls& HostSystemCalls() {
   return calls;
 }
 
-timespec AsTimespec(Duration duration) {
+[[gnu::hot]] timespec AsTimespec(Duration duration) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
   return {static_cast<time_t>(seconds.count()),
           static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
