@@ -59,13 +59,6 @@ float Console::RandomUnit() {
   return random_.RandomUnit();
 }
 
-// The schedule counts from the moment the last wait ended, so that a delay
-// reads the clock once, in the platform's wait.
-[[gnu::hot]] void Console::WaitFor(Duration duration) {
-  keyboard_.WaitUntil(delay_schedule_.NextDeadline(keyboard_.latest_moment(), duration));
-  Report(ConsoleEvent::Kind::Delay, "", duration);
-}
-
 void Console::ExitProgram() {
   throw ProgramExit{0};
 }

@@ -88,7 +88,12 @@ class Console final : public RandomUnitSource, private KeyboardListener, private
   // previous wait's deadline (after now when that lies more than `duration`
   // back), never less. Keys that arrive meanwhile are taken in with their
   // arrival times, but none is acted on.
-  void WaitFor(Duration duration);
+  void WaitFor(Duration duration) {
+    // The schedule counts from the moment the last wait ended, so that a
+    // delay reads the clock once, in the platform's wait.
+    keyboard_.WaitUntil(delay_schedule_.NextDeadline(keyboard_.latest_moment(), duration));
+    Report(ConsoleEvent::Kind::Delay, "", duration);
+  }
   // Ends the program with status 0, leaving the screen as it is.
   [[noreturn]] void ExitProgram();
 

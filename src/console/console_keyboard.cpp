@@ -80,8 +80,9 @@ void ConsoleKeyboard::TakeIn(KeyIntake::Extent extent) {
   ExpireHeldBytes(extent);
 }
 
-// The one wait, through the platform, and what it brought.
-[[gnu::hot]] Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
+// The one wait, through the platform, and what it brought. Inlined: every
+// character's wait comes here.
+[[gnu::always_inline]] inline Wake::Cause ConsoleKeyboard::Await(std::optional<TimePoint> deadline) {
   Wake wake = platform_.Wait(deadline);
   // A wait that reached its deadline ended at it or later, whatever time
   // the platform stamped on it.

@@ -15,9 +15,14 @@ void ConsoleScreen::Clear() {
 }
 
 [[gnu::hot]] void ConsoleScreen::Write(std::string_view text, LineEnding ending) {
+  // A character typed along a row the terminal shows as the model does
+  // needs no diff: its cell is stored and its one byte sent.
   if (ending == LineEnding::None && text.size() == 1 && output_kind_ == OutputKind::Screen &&
       renderer_.TypesInPlace(model_)) {
-    TypeInPlace(text);
+    const ScreenPosition at = model_.cursor();
+    model_.Write(text);
+    const char byte = renderer_.Typed(model_, at);
+    platform_.Write(std::string_view(&byte, 1));
     return;
   }
   WriteAndShow(text, ending);
@@ -35,15 +40,6 @@ void ConsoleScreen::Clear() {
   }
   model_.LineEnd();
   Show(std::string(text) + '\n');
-}
-
-// A character typed along a row the terminal shows as the model does needs
-// no diff: its cell is stored and its one byte sent.
-[[gnu::hot]] void ConsoleScreen::TypeInPlace(std::string_view character) {
-  const ScreenPosition at = model_.cursor();
-  model_.Write(character);
-  const char byte = renderer_.Typed(model_, at);
-  platform_.Write(std::string_view(&byte, 1));
 }
 
 void ConsoleScreen::EraseBack(std::size_t count) {

@@ -46,7 +46,6 @@ class ConsoleScreen {
   void SetKeyboardHandBack(std::string_view bytes);
 
  private:
-  void TypeInPlace(std::string_view character);
   void WriteAndShow(std::string_view text, LineEnding ending);
   void Show(std::string_view plain_text);
   void UpdateHandBack();

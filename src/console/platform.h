@@ -82,12 +82,6 @@ class Platform {
   virtual TerminalSize Size() = 0;
   // Writes `bytes` to the output in one write. May end the program.
   virtual void Write(std::string_view bytes) = 0;
-  // Keeps `bytes` (copied) as what hands the terminal back on every way
-  // out (the end, an ending signal, a crash, a stop); the console sets them
-  // again whenever they change.
-  virtual void SetHandBack(HandBackBytes bytes) = 0;
-  // Sounds the bell. May end the program.
-  virtual void Bell() = 0;
   // The one wait: until `deadline` (none: without limit), or until keyboard
   // bytes arrive, the keyboard ends, the screen is resized or the program
   // is continued. Bytes are read the moment they arrive and returned at
@@ -95,6 +89,12 @@ class Platform {
   // never blocks: it returns bytes already waiting, or else Deadline.
   // Returns Deadline only once the deadline has come. May end the program.
   virtual Wake Wait(std::optional<TimePoint> deadline) = 0;
+  // Keeps `bytes` (copied) as what hands the terminal back on every way
+  // out (the end, an ending signal, a crash, a stop); the console sets them
+  // again whenever they change.
+  virtual void SetHandBack(HandBackBytes bytes) = 0;
+  // Sounds the bell. May end the program.
+  virtual void Bell() = 0;
   // The monotonic clock.
   virtual TimePoint Now() = 0;
   // The local time of day.

@@ -56,14 +56,6 @@ void ScreenModel::EraseBack() {
   CellAtCursor() = ' ';
 }
 
-[[gnu::hot]] char ScreenModel::At(int row, int column) const {
-  return RowCells(row)[static_cast<std::size_t>(column - 1)];
-}
-
-[[gnu::hot]] const std::array<char, ScreenModel::Columns>& ScreenModel::RowCells(int row) const {
-  return cells_[static_cast<std::size_t>(row - 1)];
-}
-
 std::string ScreenModel::RowText(int row) const {
   const auto& cells = RowCells(row);
   std::string text(cells.begin(), cells.end());

@@ -52,9 +52,9 @@ class ScreenModel {
   void EraseBack();
   void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
 
-  char At(int row, int column) const;
+  char At(int row, int column) const { return RowCells(row)[static_cast<std::size_t>(column - 1)]; }
   // The cells of one row, so that a renderer can compare whole rows.
-  const std::array<char, Columns>& RowCells(int row) const;
+  const std::array<char, Columns>& RowCells(int row) const { return cells_[static_cast<std::size_t>(row - 1)]; }
   // The text of one row, trailing blanks removed.
   std::string RowText(int row) const;
   ScreenPosition cursor() const { return cursor_; }

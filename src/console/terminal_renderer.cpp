@@ -101,14 +101,6 @@ void TerminalRenderer::UpdateHandBack(ScreenPosition cursor) {
   ++hand_back_revision_;
 }
 
-[[gnu::hot]] int TerminalRenderer::VisibleRows() const {
-  return std::min(size_.rows, ScreenModel::Rows);
-}
-
-[[gnu::hot]] int TerminalRenderer::VisibleColumns() const {
-  return std::min(size_.columns, ScreenModel::Columns);
-}
-
 int TerminalRenderer::ScrollBottom() const {
   return std::min(size_.rows, ScreenModel::TextRows);
 }

@@ -1,6 +1,7 @@
 // The terminal renderer: the screen model diffed into ANSI bytes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -51,8 +52,8 @@ class TerminalRenderer {
   using Row = std::array<char, ScreenModel::Columns>;
 
   // The rows and columns of the model that fit on the terminal.
-  int VisibleRows() const;
-  int VisibleColumns() const;
+  int VisibleRows() const { return std::min(size_.rows, ScreenModel::Rows); }
+  int VisibleColumns() const { return std::min(size_.columns, ScreenModel::Columns); }
   // The last row of the terminal's scroll region (the first is row 1).
   int ScrollBottom() const;
   // The model's cursor moved onto the visible part of the screen.

@@ -106,10 +106,4 @@ SystemCalls& HostSystemCalls() {
   return calls;
 }
 
-[[gnu::hot]] timespec AsTimespec(Duration duration) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
-  return {static_cast<time_t>(seconds.count()),
-          static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
-}
-
 }  // namespace grolk

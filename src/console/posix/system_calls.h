@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <span>
 
@@ -45,8 +46,21 @@ class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
 
-  virtual ssize_t Read(int fd, void* buffer, std::size_t size);
+  // The calls that every typed character makes come first, so that they
+  // sit together in the table the program calls them through.
   virtual ssize_t Write(int fd, const void* bytes, std::size_t size);
+  // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
+  virtual TimePoint Now();
+  // Waits until an entry is ready or `timeout` passes (none: no limit; a
+  // negative one is zero), to the nanosecond; returns the number of ready
+  // entries, 0 on timeout, -1 on failure (EINTR when a signal handler ran).
+  // Entries with a negative descriptor are skipped: with none, a relative
+  // sleep.
+  virtual int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout);
+  // Waits on `set` (see OpenWaitSet) as Wait does on `entries`, which are
+  // the set's, in the order they were added.
+  virtual int WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout);
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   // open, with the mode 0 (the layer opens, never creates).
   virtual int Open(const char* path, int flags);
   virtual int Close(int fd);
@@ -82,18 +96,10 @@ class SystemCalls {
   // _exit: ends the process at once, running nothing of its own. Not
   // virtual: a fault cannot be injected into the end of the process.
   [[noreturn]] void ExitNow(int status);
-  // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
-  virtual TimePoint Now();
   // clock_gettime on the real-time clock into `now`, then localtime_r into
   // `local`: 0, or -1 when either failed. The one call here that is not
   // async-signal-safe (the time zone may be read).
   virtual int LocalTime(timespec& now, tm& local);
-  // Waits until an entry is ready or `timeout` passes (none: no limit; a
-  // negative one is zero), to the nanosecond; returns the number of ready
-  // entries, 0 on timeout, -1 on failure (EINTR when a signal handler ran).
-  // Entries with a negative descriptor are skipped: with none, a relative
-  // sleep.
-  virtual int Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout);
   // A set of descriptors that waits ask again and again (epoll), so that a
   // wait does not ask each descriptor's driver anew as Wait does: a
   // terminal's costs a sizeable share of a character's processor time.
@@ -102,9 +108,6 @@ class SystemCalls {
   // Adds `entry` (its descriptor and interest) to `set` as its `index`th
   // entry; -1 where the descriptor cannot be in a set (a regular file).
   virtual int AddToWaitSet(int set, std::size_t index, const WaitEntry& entry);
-  // Waits on `set` as Wait does on `entries`, which are the set's, in the
-  // order they were added.
-  virtual int WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
   // Sleeps until `deadline` on the monotonic clock; returns 0 once the
@@ -121,6 +124,10 @@ SystemCalls& HostSystemCalls();
 
 // A duration (or a moment's time since the clock's epoch) as the timespec
 // that sleeping calls take.
-timespec AsTimespec(Duration duration);
+inline timespec AsTimespec(Duration duration) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
+}
 
 }  // namespace grolk
