@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
+#include "gates/scratch_folder.h"
 #include "pacing/delays.h"
 #include "pacing/pty_session.h"
 #include "pacing/session_reading.h"
@@ -29,8 +31,22 @@ void ReadCharacters(PtySession& session, Transcript& transcript, std::size_t fir
             "the last character", [&] { return transcript.text().size() >= first + characters; });
 }
 
+// The tracer's command in an environment of TERM alone, so that the
+// process starts alike wherever and by whomever it is run: what lies at the
+// top of its stack (the environment, the program's path) places everything
+// below it, and with it the cache lines a character touches.
+std::vector<std::string> InFixedEnvironment(std::vector<std::string> tracer) {
+  tracer.insert(tracer.begin(), {"env", "-i", "TERM=xterm"});
+  return tracer;
+}
+
 std::size_t RunGrolk(std::vector<std::string> command, const GateSubject& subject, std::size_t characters) {
-  command.insert(command.end(), {subject.program, "--speed=" + subject.speed, "--seed=" + std::string(GateSeed)});
+  // grolk is run by a link of a fixed length in a folder of the gate's own,
+  // for the same reason, whatever the checkout's path.
+  const ScratchFolder folder;
+  const std::string program = folder.File("grolk");
+  std::filesystem::create_symlink(std::filesystem::absolute(subject.program), program);
+  command.insert(command.end(), {program, "--speed=" + subject.speed, "--seed=" + std::string(GateSeed)});
   PtySession session({command, std::nullopt, Echo::Kept});
   Transcript transcript;
   const std::string& text = transcript.text();
@@ -79,8 +95,8 @@ std::size_t RunFloor(std::vector<std::string> command, const GateSubject& subjec
 }  // namespace
 
 std::size_t RunTraced(std::vector<std::string> tracer, const GateSubject& subject, std::size_t characters) {
-  if (subject.typist == Typist::Floor) return RunFloor(std::move(tracer), subject, characters);
-  return RunGrolk(std::move(tracer), subject, characters);
+  if (subject.typist == Typist::Floor) return RunFloor(InFixedEnvironment(std::move(tracer)), subject, characters);
+  return RunGrolk(InFixedEnvironment(std::move(tracer)), subject, characters);
 }
 
 }  // namespace grolk::bench

@@ -16,9 +16,4 @@ DelayCount LinePause(DelayCount char_delay) {
   return char_delay / 4;
 }
 
-[[gnu::hot]] void SpendDelay(Console& console, DelayCount units) {
-  if (units < 1) return;
-  console.WaitFor(units * DelayUnit);
-}
-
 }  // namespace grolk

@@ -24,6 +24,9 @@ DelayCount LinePause(DelayCount char_delay);
 // Waits out `units` delay units, counted from the previous delay's deadline
 // (a fixed schedule, so that late wake-ups do not add up); below one unit
 // waits not at all.
-void SpendDelay(Console& console, DelayCount units);
+inline void SpendDelay(Console& console, DelayCount units) {
+  if (units < 1) return;
+  console.WaitFor(units * DelayUnit);
+}
 
 }  // namespace grolk

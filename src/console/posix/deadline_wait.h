@@ -89,20 +89,21 @@ class DeadlineWait {
   // pipe), so that a wait does not ask each descriptor anew.
   struct WaitSet {
     int fd = -1;
-    std::array<WaitEntry, MaxSetEntries> entries{};
-    std::size_t count = 0;
     // False where these entries cannot be in a set: they wait without one.
     bool usable = false;
     bool made = false;
     // True once the system has refused the set's wait.
     bool unsupported = false;
+    std::size_t count = 0;
+    std::array<WaitEntry, MaxSetEntries> entries{};
   };
 
+  // What every wait reads first, together; the set's entries last.
   SystemCalls& calls_;
-  WaitSet set_;
   // A low estimate of how late the kernel wakes this process.
   Duration lateness_{0};
   TimePoint reached_at_{};
+  WaitSet set_;
 };
 
 }  // namespace grolk
