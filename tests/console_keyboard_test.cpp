@@ -136,6 +136,38 @@ TEST(ConsoleKeyboardTest, OnlyAKeyboardThatAnswersQueriesIsAsked) {
   EXPECT_EQ(keyboard.Poll(), "") << "an answer-shaped sequence is no key";
 }
 
+// A poll right after a wait that reached its deadline asks nothing when the
+// keyboard holds nothing: every key still comes, whether it arrived during
+// the wait or was left waiting, or pending, by the poll before.
+TEST(ConsoleKeyboardTest, PollsAfterQuietWaitsGiveEveryKeyLeftOrArriving) {
+  struct Case {
+    const char* name;
+    std::vector<Part> typed;
+    std::vector<KeyText> given;
+  };
+  // Twenty keys at once: the oldest five give way.
+  const std::string burst = "abcdefghijklmnopqrst";
+  std::vector<KeyText> newest;
+  for (std::size_t i = burst.size() - KeyIntake::MaxWaitingKeys; i < burst.size(); ++i) newest.push_back(burst.substr(i, 1));
+  const Case cases[] = {
+      {"two keys at once", {{15ms, "ab"}}, {"a", "b"}},
+      {"a lone ESC, after its window", {{15ms, "\x1b"}}, {"\x1b"}},
+      {"ESC, then a key past its window", {{15ms, "\x1b"}, {45ms, "x"}}, {"\x1b", "x"}},
+      {"Alt+P split over two waits", {{15ms, "\x1b"}, {22ms, "p"}}, {std::string("\0\x19", 2)}},
+      {"keys far apart", {{15ms, "a"}, {100ms, "b"}}, {"a", "b"}},
+      {"more keys at once than wait", {{15ms, burst}}, newest},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    ScriptedPlatform platform(OutputKind::Screen, KeyboardKind::PlainBytes);
+    NotedListener listener;
+    for (const Part& part : row.typed) platform.TypeAfter(part.at, part.bytes);
+    platform.EndInputAfterScript();
+    ConsoleKeyboard keyboard(platform, listener);
+    EXPECT_EQ(KeysGiven(keyboard, Looking::Polls), row.given);
+  }
+}
+
 // A platform whose deadline wakes carry no time.
 class UnstampedDeadlines final : public Platform {
  public:
