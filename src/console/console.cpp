@@ -8,21 +8,16 @@ namespace grolk {
 Console::Console(Platform& platform, ConsoleObserver* observer, ConsoleTimings timings)
     : platform_(platform),
       observer_(observer),
+      delay_schedule_(platform.LongestCatchUp()),
       screen_(platform),
       keyboard_(platform, *this, timings.answer_timeout),
-      number_entry_(timings.break_settle_time),
-      delay_schedule_(platform.LongestCatchUp()) {
+      number_entry_(timings.break_settle_time) {
   if (observer_ != nullptr) observer_->Attach(screen_.model(), random_);
 }
 
 void Console::ClearScreen() {
   screen_.Clear();
   Report(ConsoleEvent::Kind::Clear);
-}
-
-[[gnu::hot]] void Console::WriteText(std::string_view text) {
-  screen_.Write(text, ConsoleScreen::LineEnding::None);
-  if (!text.empty()) Report(ConsoleEvent::Kind::Write, text);
 }
 
 void Console::WriteLine(std::string_view text) {
@@ -33,12 +28,6 @@ void Console::WriteLine(std::string_view text) {
 
 float Console::ReadNumber() {
   return number_entry_.ReadNumber(*this);
-}
-
-[[gnu::hot]] KeyText Console::PollKey() {
-  KeyText key = keyboard_.Poll();
-  Report(ConsoleEvent::Kind::Poll, key);
-  return key;
 }
 
 KeyText Console::WaitKey() {

@@ -53,7 +53,9 @@ struct ConsoleTimings {
 // a platform that moves the bytes and waits. Each operation is a short
 // call into one of its parts: the screen (the model, drawn or written as
 // plain text), the keyboard (keys, their ESC window and the keyboard
-// protocol) and the number entry.
+// protocol) and the number entry. The operations that every typed
+// character makes (WriteText, PollKey, WaitFor) are defined here, so that
+// they are compiled into the typing loop itself.
 class Console final : public RandomUnitSource, private KeyboardListener, private EntryTerminal {
  public:
   // A console over `platform`, reporting to `observer` when there is one.
@@ -62,7 +64,10 @@ class Console final : public RandomUnitSource, private KeyboardListener, private
   // Blanks all 25 rows; cursor to row 1, column 1.
   void ClearScreen();
   // Writes text at the cursor and advances, wrapping past column 80.
-  void WriteText(std::string_view text) override;
+  void WriteText(std::string_view text) override {
+    screen_.Write(text, ConsoleScreen::LineEnding::None);
+    if (!text.empty()) Report(ConsoleEvent::Kind::Write, text);
+  }
   // Writes text, then a line end (scrolling rows 1–24 at row 24).
   void WriteLine(std::string_view text) override;
   // Shows "? ", reads an edited entry and converts it, asking again until
@@ -73,7 +78,11 @@ class Console final : public RandomUnitSource, private KeyboardListener, private
   // WaitFor, that wait has read already); when that is more
   // than KeyIntake::MaxWaitingKeys keys, the oldest give way, so that a key
   // is returned within that many polls of its arrival.
-  KeyText PollKey();
+  KeyText PollKey() {
+    KeyText key = keyboard_.Poll();
+    Report(ConsoleEvent::Kind::Poll, key);
+    return key;
+  }
   // Waits for the next key without echo; ends the program (status 0) when
   // the keyboard can deliver no more keys. Decodes the keyboard's bytes only
   // while no key waits, so every key typed ahead is kept, in order.
@@ -114,12 +123,14 @@ class Console final : public RandomUnitSource, private KeyboardListener, private
   void Tell(ConsoleEvent::Kind kind, std::string_view text, Duration duration);
 
   Platform& platform_;
+  // Beside the observer, which every operation looks at, so that a typed
+  // character finds both in one cache line.
   ConsoleObserver* observer_;
+  DelaySchedule delay_schedule_;
   ConsoleScreen screen_;
   ConsoleKeyboard keyboard_;
   NumberEntry number_entry_;
   RandomSource random_;
-  DelaySchedule delay_schedule_;
 };
 
 }  // namespace grolk

@@ -50,14 +50,16 @@ class ConsoleScreen {
   void Show(std::string_view plain_text);
   void UpdateHandBack();
 
+  // The model and the renderer each begin a cache line: the rest fits in
+  // the one before them.
   Platform& platform_;
   const OutputKind output_kind_;
-  ScreenModel model_;
-  TerminalRenderer renderer_;
+  bool drawn_ = false;
   // The revision of the renderer's hand-back bytes that the platform holds.
   std::uint64_t hand_back_revision_ = 0;
   std::string keyboard_hand_back_;
-  bool drawn_ = false;
+  ScreenModel model_;
+  TerminalRenderer renderer_;
 };
 
 }  // namespace grolk

@@ -26,7 +26,7 @@ struct ScreenArea {
 
 // The 80×25 text screen: the cells, the cursor and its visibility. Text is
 // written and scrolled in rows 1–24; row 25 is only ever blank.
-class ScreenModel {
+class alignas(64) ScreenModel {
  public:
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
@@ -79,20 +79,22 @@ class ScreenModel {
   char& CellAtCursor();
   void MarkAllRowsChanged();
 
-  std::array<std::array<char, Columns>, Rows> cells_{};
-  ScreenPosition cursor_;
-  bool wrap_pending_ = false;
-  bool cursor_visible_ = false;
+  // Everything but the cells first, in the model's first cache line: a
+  // typed character reads and changes all of it.
   std::uint64_t revision_ = 0;
+  std::uint64_t changed_row_since_ = 0;
+  std::uint64_t clear_count_ = 0;
+  std::uint64_t scroll_count_ = 0;
+  ScreenPosition cursor_;
+  // The cell changed last.
+  ScreenPosition last_changed_cell_;
   // The row that every change since revision changed_row_since_ has been
   // in; 0 after a change to every row, so that it is not 0 exactly while
   // the latest change was to one cell.
   int changed_row_ = 0;
-  std::uint64_t changed_row_since_ = 0;
-  // The cell changed last.
-  ScreenPosition last_changed_cell_;
-  std::uint64_t clear_count_ = 0;
-  std::uint64_t scroll_count_ = 0;
+  bool wrap_pending_ = false;
+  bool cursor_visible_ = false;
+  std::array<std::array<char, Columns>, Rows> cells_{};
 };
 
 }  // namespace grolk

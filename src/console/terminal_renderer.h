@@ -19,7 +19,7 @@ namespace grolk {
 // scroll region). On a terminal smaller than 80×25 the part that fits is
 // drawn, and the terminal is never left to wrap a line on its own. Pure:
 // no I/O happens here.
-class TerminalRenderer {
+class alignas(64) TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalSize size = {});
 
@@ -78,27 +78,30 @@ class TerminalRenderer {
   // Makes HandBack's bytes fit the model's cursor `cursor`, if they do not.
   void UpdateHandBack(ScreenPosition cursor);
 
-  TerminalSize size_;
-  // What the terminal shows in the model's 80×25 corner; only the visible
-  // part of it is ever compared or drawn.
-  std::array<Row, ScreenModel::Rows> shown_{};
+  // What a character typed in place reads and changes comes first, in the
+  // renderer's first cache line; then what it shows, cell by cell.
+  //
   // The model's revision that shown_ was last brought up to, so that only
   // the cells changed since are compared; none after Invalidate.
   std::optional<std::uint64_t> compared_revision_;
+  std::uint64_t clear_count_ = 0;
+  std::uint64_t scroll_count_ = 0;
+  TerminalSize size_;
   // Where the terminal's cursor is; empty when unknown, as after a write
   // into the terminal's last column (terminals differ in where it goes).
   std::optional<ScreenPosition> terminal_cursor_;
-  // Whether the terminal shows its cursor; empty when unknown.
-  std::optional<bool> cursor_shown_;
-  bool redraw_needed_ = true;
-  std::uint64_t clear_count_ = 0;
-  std::uint64_t scroll_count_ = 0;
   // What HandBack hands back: the terminal's row for the model's cursor at
   // the last Render, and whether a line end follows (the cursor not at
   // column 1); the bytes depend on nothing else, so they are rebuilt only
   // when these change.
   int hand_back_row_ = 0;
+  // Whether the terminal shows its cursor; empty when unknown.
+  std::optional<bool> cursor_shown_;
+  bool redraw_needed_ = true;
   bool hand_back_line_end_ = false;
+  // What the terminal shows in the model's 80×25 corner; only the visible
+  // part of it is ever compared or drawn.
+  std::array<Row, ScreenModel::Rows> shown_{};
   std::string hand_back_bytes_;
   std::uint64_t hand_back_revision_ = 0;
 };
