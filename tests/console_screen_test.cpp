@@ -20,17 +20,14 @@ using testing::ScriptedPlatform;
 using testing::SeededPoem;
 using testing::VtScreen;
 
-// Types the seeded poem a character at a time, as the recital does, on a
-// screen and, beside it, on a model drawn by the renderer's diff after each
-// operation: every operation must send the same bytes both ways, and the
-// terminal must show the model, and the platform hold the same hand-back. Run for passes enough to scroll many times,
-// with a line long enough to wrap, erasures and the cursor shown midway.
-TEST(ConsoleScreenTest, TypingSendsWhatTheRenderersDiffSends) {
+// The typing of the test below on a terminal of `size`.
+void ExpectTypingSendsWhatTheDiffSends(TerminalSize size) {
   ScriptedPlatform platform;
+  platform.size = size;
   ConsoleScreen screen(platform);
   ScreenModel model;
-  TerminalRenderer renderer;
-  VtScreen terminal(ScreenModel::Rows, ScreenModel::Columns);
+  TerminalRenderer renderer(size);
+  VtScreen terminal(size.rows, size.columns);
   std::string sent;
   platform.on_write = [&](std::string_view bytes) { sent += bytes; };
   const auto expect_same = [&](const std::string& step) {
@@ -66,6 +63,22 @@ TEST(ConsoleScreenTest, TypingSendsWhatTheRenderersDiffSends) {
     screen.SetCursorVisible(false);
     model.SetCursorVisible(false);
     expect_same("the cursor hidden");
+  }
+}
+
+// Types the seeded poem a character at a time, as the recital does, on a
+// screen and, beside it, on a model drawn by the renderer's diff after each
+// operation: every operation must send the same bytes both ways, and the
+// terminal must show the model, and the platform hold the same hand-back.
+// Run for passes enough to scroll many times, with a line long enough to
+// wrap, erasures and the cursor shown midway, on a terminal of the screen's
+// size, on one smaller, which shows the screen's top left corner, and on
+// one larger.
+TEST(ConsoleScreenTest, TypingSendsWhatTheRenderersDiffSends) {
+  for (const TerminalSize size :
+       {TerminalSize{}, TerminalSize{.rows = 20, .columns = 60}, TerminalSize{.rows = 30, .columns = 100}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    ExpectTypingSendsWhatTheDiffSends(size);
   }
 }
 

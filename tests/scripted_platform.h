@@ -62,10 +62,12 @@ class ScriptedPlatform final : public Platform {
 
   // Called with the bytes of every write, for a test's own look.
   std::function<void(std::string_view)> on_write;
+  // The terminal's size: 80×25 unless a test says otherwise.
+  TerminalSize size;
 
   OutputKind output_kind() const override { return kind_; }
   KeyboardKind keyboard_kind() const override { return keyboard_kind_; }
-  TerminalSize Size() override { return {}; }
+  TerminalSize Size() override { return size; }
   void Write(std::string_view bytes) override;
   void SetHandBack(HandBackBytes bytes) override {
     hand_back_ = bytes.whole;
