@@ -148,7 +148,9 @@ TEST(ConsoleKeyboardTest, PollsAfterQuietWaitsGiveEveryKeyLeftOrArriving) {
   // Twenty keys at once: the oldest five give way.
   const std::string burst = "abcdefghijklmnopqrst";
   std::vector<KeyText> newest;
-  for (std::size_t i = burst.size() - KeyIntake::MaxWaitingKeys; i < burst.size(); ++i) newest.push_back(burst.substr(i, 1));
+  for (std::size_t i = burst.size() - KeyIntake::MaxWaitingKeys; i < burst.size(); ++i) {
+    newest.push_back(burst.substr(i, 1));
+  }
   const Case cases[] = {
       {"two keys at once", {{15ms, "ab"}}, {"a", "b"}},
       {"a lone ESC, after its window", {{15ms, "\x1b"}}, {"\x1b"}},

@@ -90,7 +90,8 @@ WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
 
 // Waits on the entries through the wait set where they can be in one, as
 // the system's Wait otherwise. Inlined: every character's wait comes here.
-[[gnu::always_inline]] inline int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+[[gnu::always_inline]] inline int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries,
+                                                                 std::optional<Duration> timeout) {
   if (!set_.unsupported) {
     if (!SetHolds(entries)) MakeSet(entries);
     if (set_.usable) {

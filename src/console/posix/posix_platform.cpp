@@ -173,7 +173,8 @@ void PosixPlatform::Bell() {
 
 // What a wait that ended before its deadline brought (its entries: the
 // keyboard, the wake-up pipe), if it is anything the console must hear of.
-[[gnu::cold]] std::optional<Wake> PosixPlatform::ActOnWaitEnd(WaitOutcome outcome, std::span<const WaitEntry, 2> entries) {
+[[gnu::cold]] std::optional<Wake> PosixPlatform::ActOnWaitEnd(WaitOutcome outcome,
+                                                            std::span<const WaitEntry, 2> entries) {
   if (outcome == WaitOutcome::Failed) {
     throw std::system_error(errno, std::generic_category(), "wait");
   }
