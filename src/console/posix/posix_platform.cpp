@@ -375,7 +375,11 @@ void ReportFailure(SystemCalls& calls, const char* what) {
 }  // namespace
 
 int RunOnTerminal(int input_fd, int output_fd, const std::function<void(Console&)>& program) {
-  return RunOnTerminal(HostSystemCalls(), input_fd, output_fd, program);
+  // The system's calls, held beside the platform on the stack rather than
+  // in a static: every typed character reaches them, and finds them in a
+  // page it touches anyway.
+  SystemCalls calls;
+  return RunOnTerminal(calls, input_fd, output_fd, program);
 }
 
 int RunOnTerminal(SystemCalls& calls, int input_fd, int output_fd,
