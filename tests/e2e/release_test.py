@@ -2,8 +2,8 @@
 build folder and only the files git tracks, and that tarball built the
 distributions' way with every test run: by Debian's dh from a minimal
 debian/ into a package lintian finds nothing in, and by rpmbuild from the
-upstream's packaging/grolk.spec into a package plain rpmlint finds nothing
-in."""
+upstream's RPM build file into a package plain rpmlint finds nothing in,
+the build file too."""
 import datetime
 import email.utils
 import os
