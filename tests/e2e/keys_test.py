@@ -1,6 +1,7 @@
 """Keys as the real program reads them in a terminal emulator: Alt keys,
 terminal replies and long sequences are single keys that stop nothing and
 type nothing."""
+import time
 import unittest
 
 from screens import HINT, WARNING
@@ -35,6 +36,20 @@ class AltKeysAndRepliesTest(ProgramTestCase):
         self.assertFalse(ends_with_farewell(after), "a key that is not ESC stopped the poem")
         self.assertTrue(carries_on(before, after), "the poem did not go on")
         self.assertRecitalEndsCleanly()
+
+    def test_esc_and_a_key_typed_apart_within_one_delay_are_two_keys(self):
+        # At speed 500 a character waits 150 ms. An ESC and a key typed
+        # 80 ms apart inside that wait are read as each arrives, so the ESC
+        # stands alone past its 25 ms window and stops the poem; read
+        # together at the wait's end they would be one Alt key.
+        self.start_recital(speed="500")
+        self.session.wait_for(lambda rows: len(rows[5]) >= 2, timeout=20, what="the first poem line")
+        self.session.press("Escape")
+        time.sleep(0.08)
+        self.session.type("x")
+        self.session.wait_for(ends_with_farewell, what="the farewell")
+        self.session.type("x")
+        self.assertEndsCleanly()
 
     def test_alt_keys_and_long_sequences_leave_the_entry_alone(self):
         self.session.wait_for_text(HINT + "?")

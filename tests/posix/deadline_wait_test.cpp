@@ -67,7 +67,8 @@ class FakeClockCalls final : public SystemCalls {
     return now_;
   }
 
-  int SleepUntil(TimePoint until) override {
+  int SleepUntil(const timespec& deadline) override {
+    const TimePoint until = AsTimePoint(deadline);
     asked_.push_back({Asked::Call::SleepUntil, until, std::nullopt});
     spin_ = Duration{0};
     const Ending ending = Next();
@@ -208,6 +209,40 @@ TEST(DeadlineWaitTest, TheWaitOnDescriptorsIsShortenedByTheKernelsSlackThenSlept
   // slept to the deadline itself.
   EXPECT_EQ(asked[1].call, Asked::Call::SleepUntil);
   EXPECT_EQ(asked[1].until, deadline);
+}
+
+TEST(DeadlineWaitTest, SignalledEntriesAreSleptPastOnlyOnTheWayToANearDeadline) {
+  struct Case {
+    Readiness readiness;
+    Duration delay;
+    Asked::Call first_call;
+  };
+  const Case cases[] = {
+      {Readiness::Signalled, milliseconds{10}, Asked::Call::SleepUntil},
+      {Readiness::Signalled, DeadlineWait::LongestSignalledSleep, Asked::Call::SleepUntil},
+      // Long enough for a hang-up, which signals nothing, to need noticing.
+      {Readiness::Signalled, DeadlineWait::LongestSignalledSleep + milliseconds{1}, Asked::Call::Wait},
+      {Readiness::Watched, milliseconds{10}, Asked::Call::Wait},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(::testing::Message() << (row.readiness == Readiness::Signalled ? "signalled, " : "watched, ")
+                                      << row.delay.count() << " ns");
+    FakeClockCalls calls;
+    DeadlineWait wait(calls);
+    std::array<WaitEntry, 2> entries = Watched();
+    const TimePoint deadline = calls.Now() + row.delay;
+    EXPECT_EQ(wait.WaitUntil(entries, deadline, row.readiness), WaitOutcome::Reached);
+    EXPECT_GE(calls.time(), deadline);
+    ASSERT_FALSE(calls.asked().empty());
+    EXPECT_EQ(calls.asked()[0].call, row.first_call);
+  }
+  // A poll of signalled entries asks the system nothing: their signal has
+  // told already.
+  FakeClockCalls calls;
+  DeadlineWait wait(calls);
+  std::array<WaitEntry, 2> entries = Watched();
+  EXPECT_EQ(wait.WaitUntil(entries, TimePoint::min(), Readiness::Signalled), WaitOutcome::Reached);
+  EXPECT_TRUE(calls.asked().empty());
 }
 
 TEST(DeadlineWaitTest, ALongRestAfterAnEarlyWakeIsWaitedOnTheDescriptorsAgain) {

@@ -118,7 +118,7 @@ TEST(SystemCallsTest, TheWakePipeIsNonBlockingAndClosedOnExec) {
 TEST(SystemCallsTest, SleepUntilNeverReturnsBeforeItsDeadline) {
   for (const auto wait : {std::chrono::microseconds{300}, std::chrono::microseconds{2000}}) {
     const TimePoint deadline = HostSystemCalls().Now() + wait;
-    EXPECT_EQ(HostSystemCalls().SleepUntil(deadline), 0);
+    EXPECT_EQ(HostSystemCalls().SleepUntil(AsTimespec(deadline.time_since_epoch())), 0);
     EXPECT_GE(HostSystemCalls().Now(), deadline);
   }
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -55,14 +56,60 @@ TEST(SignalRelayTest, NotesEachKindOfSignal) {
   raise(SIGWINCH);
   raise(SIGUSR1);
   raise(SIGTERM);
+  raise(SignalRelay::KeyboardSignal);
   ASSERT_TRUE(relay.AnyPending());
   EXPECT_TRUE(Readable(relay.wake_fd()));
   const PendingSignals pending = relay.Take();
   EXPECT_TRUE(pending.resized);
+  EXPECT_TRUE(pending.keys);
   // The first ending signal is the one the program ends by.
   EXPECT_EQ(pending.terminate, SIGUSR1);
   EXPECT_FALSE(relay.AnyPending());
   EXPECT_FALSE(Readable(relay.wake_fd()));
+}
+
+// The system's sleep as a test sees it: the deadline it reads as the sleep
+// begins, after `before_sleep` has run (a signal landing just then).
+class SleepRecordingCalls final : public SystemCalls {
+ public:
+  std::function<void()> before_sleep;
+  std::vector<TimePoint> deadlines_read;
+
+  int SleepUntil(const timespec& deadline) override {
+    if (before_sleep) before_sleep();
+    deadlines_read.push_back(AsTimePoint(deadline));
+    return 0;
+  }
+};
+
+TEST(SignalRelayTest, ASignalCutsTheSleepShortWhereverItLands) {
+  const TimePoint deadline = HostSystemCalls().Now() + std::chrono::seconds{5};
+  {
+    SCOPED_TRACE("no signal");
+    SleepRecordingCalls calls;
+    SignalRelay relay(calls);
+    EXPECT_EQ(SleepUntilSignalled(calls, deadline), 0);
+    EXPECT_EQ(calls.deadlines_read, std::vector<TimePoint>{deadline});
+  }
+  {
+    SCOPED_TRACE("pending before the sleep");
+    SleepRecordingCalls calls;
+    SignalRelay relay(calls);
+    raise(SignalRelay::KeyboardSignal);
+    EXPECT_EQ(SleepUntilSignalled(calls, deadline), EINTR);
+    EXPECT_TRUE(calls.deadlines_read.empty());
+  }
+  {
+    // After the look at the pending signals, before the system reads the
+    // deadline: the sleep finds the clock's epoch, long past.
+    SCOPED_TRACE("landing as the sleep begins");
+    SleepRecordingCalls calls;
+    SignalRelay relay(calls);
+    calls.before_sleep = [] { raise(SignalRelay::KeyboardSignal); };
+    SleepUntilSignalled(calls, deadline);
+    EXPECT_EQ(calls.deadlines_read, std::vector<TimePoint>{TimePoint{}});
+    EXPECT_TRUE(relay.Take().keys);
+  }
 }
 
 bool StopRequestsIgnored() {

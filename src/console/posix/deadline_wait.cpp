@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "console/posix/descriptor_io.h"
+#include "console/posix/signal_relay.h"
 
 namespace grolk {
 
@@ -36,13 +37,15 @@ DeadlineWait::~DeadlineWait() {
   CloseSet();
 }
 
-[[gnu::hot]] WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline) {
+[[gnu::hot]] WaitOutcome DeadlineWait::WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline,
+                                                 Readiness readiness) {
   if (!deadline) return WaitWithoutLimit(entries);
-  const bool watching = Watching(entries);
   // The earliest moment there is, as a poll asks for, has passed without a
   // look at the clock, which the program's every character would read.
   TimePoint now = *deadline == TimePoint::min() ? *deadline : calls_.Now();
   reached_at_ = now;
+  const bool watching = Watching(entries) && !(readiness == Readiness::Signalled &&
+                                                *deadline - now <= LongestSignalledSleep);
   if (now >= *deadline) [[unlikely]] return watching ? Poll(entries) : WaitOutcome::Reached;
   // A wait too long to learn from wakes at its deadline.
   const bool learning = *deadline - now <= LongestSpinningWait;
@@ -78,11 +81,12 @@ WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
   return OutcomeOf(WaitOnDescriptors(entries, Duration{0}));
 }
 
-// Sleeps to `until` without watching any descriptor. Where the absolute
-// sleep fails, a relative one takes its place: a failed sleep is never taken
-// for the time having come.
-WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
-  const int error = calls_.SleepUntil(until);
+// Sleeps to `until` without watching any descriptor, cut short by a signal
+// however close to the sleep's start it comes. Where the absolute sleep
+// fails, a relative one takes its place: a failed sleep is never taken for
+// the time having come.
+[[gnu::hot]] WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
+  const int error = SleepUntilSignalled(calls_, until);
   if (error == 0) return WaitOutcome::Reached;
   if (ClassifyFailure(error) == CallFailure::Interrupted) return WaitOutcome::Interrupted;
   return OutcomeOf(calls_.Wait({}, until - calls_.Now()));

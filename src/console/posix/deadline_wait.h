@@ -12,6 +12,15 @@
 
 namespace grolk {
 
+// How a wait learns that its entries are ready.
+enum class Readiness {
+  // Only by watching them.
+  Watched,
+  // Also by a signal that cuts a sleep short (the keyboard's): a wait of at
+  // most DeadlineWait::LongestSignalledSleep only sleeps.
+  Signalled,
+};
+
 // What ended a wait.
 enum class WaitOutcome {
   Ready,        // an entry is ready (its `ready` flag says which)
@@ -51,6 +60,10 @@ class DeadlineWait {
   // The longest rest of a wait slept without watching the descriptors; a
   // longer rest (after an early wake) is waited on them again.
   static constexpr Duration LongestBlindSleep = std::chrono::milliseconds{1};
+  // The longest wait on signalled entries that only sleeps: a terminal
+  // that hangs up signals nothing, and is noticed by the wait or the write
+  // that comes after the sleep.
+  static constexpr Duration LongestSignalledSleep = std::chrono::milliseconds{250};
 
   // Waits through `calls`, and lowers the process's timer slack so that
   // wake-ups come on time.
@@ -65,7 +78,10 @@ class DeadlineWait {
   // without a deadline, without limit. Entries with a negative descriptor
   // are skipped; with none, it is a pure sleep. With a deadline already
   // past it never blocks: Ready when an entry is ready now, else Reached.
-  WaitOutcome WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline);
+  // Entries whose readiness is Signalled are not looked at by a wait that
+  // only sleeps.
+  WaitOutcome WaitUntil(std::span<WaitEntry> entries, std::optional<TimePoint> deadline,
+                        Readiness readiness = Readiness::Watched);
   // The clock's reading when the last wait that returned Reached saw its
   // deadline come; a deadline of TimePoint::min() itself for a look that
   // read no clock.

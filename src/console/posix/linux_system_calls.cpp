@@ -1,6 +1,6 @@
 // The Linux build of the waiting, pipe and sleeping calls: ppoll, epoll's
-// wait sets, pipe2, clock_nanosleep to an absolute deadline and a lowered
-// timer slack.
+// wait sets, pipe2, clock_nanosleep to an absolute deadline, a lowered
+// timer slack and a keyboard that signals its bytes.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -77,10 +77,17 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
   return pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC);
 }
 
-int SystemCalls::SleepUntil(TimePoint deadline) {
-  const timespec until = AsTimespec(deadline.time_since_epoch());
+[[gnu::hot]] int SystemCalls::SleepUntil(const timespec& deadline) {
   // clock_nanosleep returns its error rather than setting errno.
-  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+int SystemCalls::SetInputSignal(int fd, int signal) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  if (signal == 0) return fcntl(fd, F_SETFL, flags & ~O_ASYNC);
+  if (fcntl(fd, F_SETOWN, getpid()) != 0 || fcntl(fd, F_SETSIG, signal) != 0) return -1;
+  return fcntl(fd, F_SETFL, flags | O_ASYNC);
 }
 
 void SystemCalls::LowerTimerSlack() {

@@ -79,14 +79,21 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
   return -1;
 }
 
-int SystemCalls::SleepUntil(TimePoint deadline) {
+int SystemCalls::SleepUntil(const timespec& deadline) {
   // A relative sleep may end a little early when the process was held up
-  // between reading the clock and sleeping: step again until the deadline.
-  for (TimePoint now = Now(); now < deadline; now = Now()) {
-    const timespec step = AsTimespec(deadline - now);
+  // between reading the clock and sleeping: step again until the deadline,
+  // read anew each time.
+  for (TimePoint now = Now(); now < AsTimePoint(deadline); now = Now()) {
+    const timespec step = AsTimespec(AsTimePoint(deadline) - now);
     if (nanosleep(&step, nullptr) != 0) return errno;
   }
   return 0;
+}
+
+int SystemCalls::SetInputSignal(int /*fd*/, int /*signal*/) {
+  // POSIX has no way to have a terminal signal its bytes.
+  errno = ENOSYS;
+  return -1;
 }
 
 void SystemCalls::LowerTimerSlack() {

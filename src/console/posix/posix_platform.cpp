@@ -72,6 +72,7 @@ class PosixPlatform final : public Platform {
   std::optional<Wake> ActOn(const PendingSignals& pending);
   void ThrowIfTerminating() const;
   void Suspend();
+  std::optional<Wake> ReadSignalledKeys();
   Wake ReadKeys();
   [[noreturn]] void EndForLostTerminal();
   bool IsLost(const WaitEntry& entry) const;
@@ -85,6 +86,12 @@ class PosixPlatform final : public Platform {
   bool drawn_ = false;
   bool output_lost_ = false;
   bool input_ended_ = false;
+  // True while the terminal raises the relay's keyboard signal when bytes
+  // arrive, so that a wait for a deadline can sleep.
+  bool keys_signalled_ = false;
+  // True from taking the terminal and from the keyboard's signal until a
+  // read of the keyboard finds nothing.
+  bool keys_unread_ = false;
   SignalRelay signals_;
   // How Write waits: only an ending signal cuts a write short; the others
   // wait until the bytes are out, so that no redraw lands inside them.
@@ -161,11 +168,17 @@ void PosixPlatform::Bell() {
 [[gnu::hot]] Wake PosixPlatform::Wait(std::optional<TimePoint> deadline) {
   if (auto wake = ActOnSignals()) return std::move(*wake);
   for (;;) {
+    if (keys_unread_) [[unlikely]] {
+      if (auto keys = ReadSignalledKeys()) return std::move(*keys);
+    }
     // Once the input has ended only a signal or the deadline can wake us
-    // (a negative descriptor is skipped).
+    // (a negative descriptor is skipped). A keyboard that signals its bytes
+    // needs no watching on the way to a near deadline: the wait is a sleep,
+    // which every signal cuts short.
     std::array<WaitEntry, 2> entries{{{input_ended_ ? -1 : input_.fd(), WaitEntry::Interest::Reading},
                                       {signals_.wake_fd(), WaitEntry::Interest::Reading}}};
-    const WaitOutcome outcome = waiter_.WaitUntil(entries, deadline);
+    const WaitOutcome outcome =
+        waiter_.WaitUntil(entries, deadline, keys_signalled_ ? Readiness::Signalled : Readiness::Watched);
     if (outcome == WaitOutcome::Reached) return {Wake::Cause::Deadline, {}, waiter_.reached_at()};
     if (auto wake = ActOnWaitEnd(outcome, entries)) return std::move(*wake);
   }
@@ -189,6 +202,17 @@ void PosixPlatform::Bell() {
   if (IsLost(entries[0])) EndForLostTerminal();
   Wake keys = ReadKeys();
   if (keys.cause != Wake::Cause::Deadline) return keys;
+  return std::nullopt;
+}
+
+// Reads the keyboard bytes that its signal announced, stamped with the
+// moment they were read, until a read finds none: the signal comes as soon
+// as the bytes can be read, and a wait on the keyboard may not see them
+// yet.
+[[gnu::cold]] std::optional<Wake> PosixPlatform::ReadSignalledKeys() {
+  Wake keys = ReadKeys();
+  if (keys.cause != Wake::Cause::Deadline) return keys;
+  keys_unread_ = false;
   return std::nullopt;
 }
 
@@ -225,12 +249,19 @@ void PosixPlatform::HandBack() {
   }
   drawn_ = false;
   input_mode_.HandBack();
+  // Before the relay puts the signals' previous actions back.
+  if (keys_signalled_) calls_.SetInputSignal(input_.fd(), 0);
+  keys_signalled_ = false;
 }
 
 // Raw mode on from the saved settings, and the fatal-signal handler told
 // how to hand the terminal back.
 void PosixPlatform::TakeTerminal() {
   input_mode_.EnterRaw();
+  // Bytes may have come before the keyboard signalled them.
+  keys_signalled_ = input_.is_own() &&
+                    calls_.SetInputSignal(input_.fd(), SignalRelay::KeyboardSignal) == 0;
+  keys_unread_ = keys_signalled_ && !input_ended_;
   signals_.ArmFatalHandBack(input_mode_.is_terminal() ? input_.fd() : -1, input_mode_.saved(),
                            output_.fd());
 }
@@ -248,6 +279,7 @@ std::optional<Wake> PosixPlatform::ActOnSignals() {
 // console draws the screen again.
 [[gnu::cold]] std::optional<Wake> PosixPlatform::ActOn(const PendingSignals& pending) {
   if (pending.terminate != 0) throw SignalEnd{pending.terminate};
+  if (pending.keys && keys_signalled_ && !input_ended_) keys_unread_ = true;
   if (pending.suspend) {
     Suspend();
     return Resume(Wake::Cause::ResumedAfterHandBack);

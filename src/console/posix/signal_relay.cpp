@@ -24,7 +24,7 @@ constexpr std::array PosixEndingSignals{SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGU
                                         SIGUSR2, SIGALRM, SIGSYS,  SIGTRAP, SIGXCPU,
                                         SIGXFSZ, SIGVTALRM, SIGPROF};
 constexpr std::array FatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array NotedSignals{SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array NotedSignals{SIGTSTP, SIGCONT, SIGWINCH, SignalRelay::KeyboardSignal};
 
 // Calls `action` with every ending signal this system defines.
 template <typename Action>
@@ -56,7 +56,25 @@ enum StopState : int { StopRequested = 1, Continued = 2 };
 std::atomic<int> terminate_signal{0};
 std::atomic<int> stop_state{0};
 std::atomic<bool> resized{false};
-std::atomic<bool> any_pending{false};
+std::atomic<bool> keys_arrived{false};
+
+// What every typed character's sleep looks at, in one cache line: whether
+// a signal is pending, and the deadline of the sleep about to begin, which
+// the system reads as the sleep begins.
+struct alignas(64) SleepWatch {
+  std::atomic<bool> any_pending{false};
+  timespec coming_deadline{};
+};
+SleepWatch sleep_watch;
+
+static_assert(std::atomic_ref<time_t>::is_always_lock_free && std::atomic_ref<long>::is_always_lock_free,
+              "signal handlers need lock-free stores to the sleep's deadline");
+
+// Sets the coming sleep's deadline, as the handlers and the sleeper both do.
+void SetComingDeadline(const timespec& deadline) {
+  std::atomic_ref<time_t>(sleep_watch.coming_deadline.tv_sec).store(deadline.tv_sec, std::memory_order_relaxed);
+  std::atomic_ref<long>(sleep_watch.coming_deadline.tv_nsec).store(deadline.tv_nsec, std::memory_order_relaxed);
+}
 int wake_write_fd = -1;
 SystemCalls* handler_calls = nullptr;
 
@@ -102,6 +120,9 @@ void NoteSignal(int signal) {
     case SIGWINCH:
       resized.store(true);
       break;
+    case SignalRelay::KeyboardSignal:
+      keys_arrived.store(true);
+      break;
     default: {
       int none = 0;
       terminate_signal.compare_exchange_strong(none, signal);
@@ -110,7 +131,10 @@ void NoteSignal(int signal) {
   }
   // Set before the byte is written, so that a readable pipe always means a
   // pending signal.
-  any_pending.store(true);
+  sleep_watch.any_pending.store(true);
+  // A sleep that has yet to begin then ends at once: the clock's epoch has
+  // long passed.
+  SetComingDeadline({});
   WakeUp();
   errno = saved_errno;
 }
@@ -170,7 +194,8 @@ SignalRelay::SignalRelay(SystemCalls& calls) : calls_(calls) {
   terminate_signal.store(0);
   stop_state.store(0);
   resized.store(false);
-  any_pending.store(false);
+  keys_arrived.store(false);
+  sleep_watch.any_pending.store(false);
   handler_calls = &calls;
   std::array<int, 2> pipe_fds{-1, -1};
   if (calls.OpenPipe(pipe_fds) == 0) {
@@ -207,7 +232,7 @@ SignalRelay::~SignalRelay() {
 }
 
 [[gnu::hot]] bool SignalRelay::AnyPending() const {
-  return any_pending.load();
+  return sleep_watch.any_pending.load();
 }
 
 int SignalRelay::TerminateSignal() const {
@@ -218,7 +243,7 @@ PendingSignals SignalRelay::Take() {
   // Cleared before the pipe is emptied: a signal that lands after this
   // sets it again, and its flag is either read below or left for the next
   // round with a byte in the pipe.
-  any_pending.store(false);
+  sleep_watch.any_pending.store(false);
   DrainWakePipe();
   PendingSignals pending;
   pending.terminate = terminate_signal.load();
@@ -226,6 +251,7 @@ PendingSignals SignalRelay::Take() {
   pending.suspend = (stops & StopRequested) != 0;
   pending.resumed = (stops & Continued) != 0;
   pending.resized = resized.exchange(false);
+  pending.keys = keys_arrived.exchange(false);
   return pending;
 }
 
@@ -277,6 +303,15 @@ TerminalStopsHeld::TerminalStopsHeld(SystemCalls& calls) : calls_(calls) {
 
 TerminalStopsHeld::~TerminalStopsHeld() {
   calls_.SetSignalMask(SIG_SETMASK, &previous_, nullptr);
+}
+
+[[gnu::hot]] int SleepUntilSignalled(SystemCalls& calls, TimePoint deadline) {
+  SetComingDeadline(AsTimespec(deadline.time_since_epoch()));
+  // A handler that runs from here on finds the deadline set and cuts it;
+  // one that ran before has left its signal pending.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (sleep_watch.any_pending.load()) [[unlikely]] return EINTR;
+  return calls.SleepUntil(sleep_watch.coming_deadline);
 }
 
 void EndBySignal(SystemCalls& calls, int signal) {

@@ -26,10 +26,13 @@ struct PendingSignals {
   bool suspend = false;
   bool resumed = false;  // SIGCONT
   bool resized = false;  // SIGWINCH
+  // The keyboard's signal: keyboard bytes may be waiting.
+  bool keys = false;
 };
 
 // Catches the signals the program handles. The handlers only note the
-// signal and write a byte to a pipe, so that a wait on the pipe wakes up;
+// signal, cut a sleep short and write a byte to a pipe, so that a wait on
+// the pipe wakes up;
 // the program acts on the signals later, outside the handlers. The one
 // exception is a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT):
 // its handler hands the terminal back with bytes and settings prepared in
@@ -39,6 +42,11 @@ struct PendingSignals {
 // one relay at a time.
 class SignalRelay {
  public:
+  // The signal a terminal raises when keyboard bytes arrive, where it is
+  // asked to (SystemCalls::SetInputSignal): one that is ignored by
+  // default, so that one sent from elsewhere does no harm.
+  static constexpr int KeyboardSignal = SIGURG;
+
   // Installs the handlers (a signal ignored by the parent stays ignored,
   // except the fatal ones) and opens the wake-up pipe.
   explicit SignalRelay(SystemCalls& calls);
@@ -96,6 +104,13 @@ class TerminalStopsHeld {
   SystemCalls& calls_;
   sigset_t previous_{};
 };
+
+// Sleeps until `deadline` on the monotonic clock unless a signal the relay
+// catches cuts it short: one noted and not yet taken, one that lands just
+// before the sleep begins (the handler moves the sleep's deadline to the
+// clock's epoch) or one during it. Returns 0 once the sleep has ended,
+// EINTR for a signal, another error number when the sleep failed.
+int SleepUntilSignalled(SystemCalls& calls, TimePoint deadline);
 
 // Ends the process by `signal` with its default action, as if the program
 // had never caught it.

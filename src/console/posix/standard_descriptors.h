@@ -33,6 +33,8 @@ class ProgramDescriptor {
 
   // The descriptor to read or write.
   int fd() const { return own_fd_ >= 0 ? own_fd_ : given_fd_; }
+  // Whether it is a terminal's description of the program's own.
+  bool is_own() const { return own_fd_ >= 0; }
 
  private:
   SystemCalls& calls_;

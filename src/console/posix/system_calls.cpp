@@ -92,8 +92,7 @@ void SystemCalls::ExitNow(int status) {
 [[gnu::hot]] TimePoint SystemCalls::Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-      std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}));
+  return AsTimePoint(now);
 }
 
 int SystemCalls::LocalTime(timespec& now, tm& local) {

@@ -110,10 +110,16 @@ class SystemCalls {
   virtual int AddToWaitSet(int set, std::size_t index, const WaitEntry& entry);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
-  // Sleeps until `deadline` on the monotonic clock; returns 0 once the
-  // sleep has ended, EINTR when a signal handler ran first, another error
-  // number when the sleep failed.
-  virtual int SleepUntil(TimePoint deadline);
+  // Sleeps until `deadline`, a moment on the monotonic clock, which the
+  // system reads as the sleep begins (so that a signal handler that moves it
+  // to the clock's epoch just before then makes the sleep end at once);
+  // returns 0 once the sleep has ended, EINTR when a signal handler ran
+  // first, another error number when the sleep failed.
+  virtual int SleepUntil(const timespec& deadline);
+  // Makes keyboard bytes arriving on `fd`, a terminal's description of the
+  // program's own, raise `signal` in this process (0: no longer); -1 where
+  // the system cannot (errno tells why).
+  virtual int SetInputSignal(int fd, int signal);
   // Asks the system to wake sleepers on time rather than batch wake-ups;
   // does nothing where it cannot.
   virtual void LowerTimerSlack();
@@ -128,6 +134,12 @@ inline timespec AsTimespec(Duration duration) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(duration);
   return {static_cast<time_t>(seconds.count()),
           static_cast<long>(std::chrono::duration_cast<Duration>(duration - seconds).count())};
+}
+
+// A moment on the monotonic clock as a timespec gives it.
+inline TimePoint AsTimePoint(const timespec& moment) {
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds{moment.tv_sec} +
+                                                                   std::chrono::nanoseconds{moment.tv_nsec}));
 }
 
 }  // namespace grolk
