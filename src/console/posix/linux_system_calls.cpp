@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,7 +22,40 @@ namespace {
 constexpr short ReadyEvents = POLLIN | POLLOUT | POLLHUP | POLLERR | POLLNVAL;
 constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
+#if defined(__x86_64__)
+// The two calls that every typed character makes, write and the sleep, are
+// made with the system-call instruction itself: the C library's wrappers
+// would look up whether other threads run and where errno lives, touching
+// three more pages after every sleep. Returns what the kernel returns: the
+// call's result, or its error number negated.
+[[gnu::always_inline]] inline long DirectCall(long number, long first, long second, long third, long fourth) {
+  long result;
+  register long fourth_register asm("r10") = fourth;
+  asm volatile("syscall"
+               : "=a"(result)
+               : "a"(number), "D"(first), "S"(second), "d"(third), "r"(fourth_register)
+               : "rcx", "r11", "memory");
+  return result;
+}
+
+// The largest error number the kernel returns, negated, instead of a result.
+constexpr long MaxErrorNumber = 4095;
+#endif
+
 }  // namespace
+
+[[gnu::hot]] ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
+#if defined(__x86_64__)
+  const long result = DirectCall(SYS_write, fd, reinterpret_cast<long>(bytes), static_cast<long>(size), 0);
+  if (result < 0 && result >= -MaxErrorNumber) [[unlikely]] {
+    errno = static_cast<int>(-result);
+    return -1;
+  }
+  return result;
+#else
+  return write(fd, bytes, size);
+#endif
+}
 
 [[gnu::hot]] int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   // At most the wake-up pipe, the keyboard and the output.
@@ -78,8 +112,14 @@ int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
 }
 
 [[gnu::hot]] int SystemCalls::SleepUntil(const timespec& deadline) {
+#if defined(__x86_64__)
+  const long result =
+      DirectCall(SYS_clock_nanosleep, CLOCK_MONOTONIC, TIMER_ABSTIME, reinterpret_cast<long>(&deadline), 0);
+  return result < 0 ? static_cast<int>(-result) : 0;
+#else
   // clock_nanosleep returns its error rather than setting errno.
   return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+#endif
 }
 
 int SystemCalls::SetInputSignal(int fd, int signal) {

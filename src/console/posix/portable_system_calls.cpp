@@ -69,6 +69,10 @@ int SystemCalls::WaitOnSet(int, std::span<WaitEntry>, std::optional<Duration>) {
   return -1;
 }
 
+ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
+  return write(fd, bytes, size);
+}
+
 int SystemCalls::OpenPipe(std::array<int, 2>& fds) {
   if (pipe(fds.data()) != 0) return -1;
   if (AddFlags(fds[0], O_NONBLOCK) && AddFlags(fds[1], O_NONBLOCK)) return 0;

@@ -16,10 +16,6 @@ ssize_t SystemCalls::Read(int fd, void* buffer, std::size_t size) {
   return read(fd, buffer, size);
 }
 
-[[gnu::hot]] ssize_t SystemCalls::Write(int fd, const void* bytes, std::size_t size) {
-  return write(fd, bytes, size);
-}
-
 int SystemCalls::Open(const char* path, int flags) {
   return open(path, flags);
 }

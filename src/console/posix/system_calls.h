@@ -51,6 +51,12 @@ class SystemCalls {
   virtual ssize_t Write(int fd, const void* bytes, std::size_t size);
   // The monotonic clock (CLOCK_MONOTONIC, the clock steady_clock reads).
   virtual TimePoint Now();
+  // Sleeps until `deadline`, a moment on the monotonic clock, which the
+  // system reads as the sleep begins (so that a signal handler that moves it
+  // to the clock's epoch just before then makes the sleep end at once);
+  // returns 0 once the sleep has ended, EINTR when a signal handler ran
+  // first, another error number when the sleep failed.
+  virtual int SleepUntil(const timespec& deadline);
   // Waits until an entry is ready or `timeout` passes (none: no limit; a
   // negative one is zero), to the nanosecond; returns the number of ready
   // entries, 0 on timeout, -1 on failure (EINTR when a signal handler ran).
@@ -110,12 +116,6 @@ class SystemCalls {
   virtual int AddToWaitSet(int set, std::size_t index, const WaitEntry& entry);
   // A pipe whose both ends are non-blocking and closed on exec.
   virtual int OpenPipe(std::array<int, 2>& fds);
-  // Sleeps until `deadline`, a moment on the monotonic clock, which the
-  // system reads as the sleep begins (so that a signal handler that moves it
-  // to the clock's epoch just before then makes the sleep end at once);
-  // returns 0 once the sleep has ended, EINTR when a signal handler ran
-  // first, another error number when the sleep failed.
-  virtual int SleepUntil(const timespec& deadline);
   // Makes keyboard bytes arriving on `fd`, a terminal's description of the
   // program's own, raise `signal` in this process (0: no longer); -1 where
   // the system cannot (errno tells why).
