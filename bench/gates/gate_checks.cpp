@@ -19,7 +19,7 @@ namespace {
 // The committed figure of user instructions per typed character, as this
 // gate measured it when the figure was last set; a build may take at most
 // 10 % more. Lower it when a change takes fewer for good.
-constexpr double CommittedInstructions = 803;
+constexpr double CommittedInstructions = 658;
 constexpr double InstructionAllowance = 1.1;
 // What a character should come to once a character inside a line is only
 // stored, sent as its byte and followed by one deadline and one wait.

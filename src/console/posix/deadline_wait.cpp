@@ -44,12 +44,28 @@ DeadlineWait::~DeadlineWait() {
   // look at the clock, which the program's every character would read.
   TimePoint now = *deadline == TimePoint::min() ? *deadline : calls_.Now();
   reached_at_ = now;
+  // A typed character's wait: signalled entries need no watching, and the
+  // wait is too long to learn from, so it is one sleep to the deadline.
+  // Anything else that happens is left to the wait below.
+  const Duration time_left = *deadline - now;
+  if (readiness == Readiness::Signalled && time_left > LongestSpinningWait &&
+      time_left <= LongestSignalledSleep && SleepUntilSignalled(calls_, *deadline) == 0) [[likely]] {
+    now = calls_.Now();
+    reached_at_ = now;
+    if (now >= *deadline) [[likely]] return WaitOutcome::Reached;
+  }
+  return WaitFrom(now, entries, *deadline, readiness);
+}
+
+// The wait for every case, from `now` (the clock's last reading).
+WaitOutcome DeadlineWait::WaitFrom(TimePoint now, std::span<WaitEntry> entries, TimePoint deadline,
+                                   Readiness readiness) {
   const bool watching = Watching(entries) && !(readiness == Readiness::Signalled &&
-                                                *deadline - now <= LongestSignalledSleep);
-  if (now >= *deadline) [[unlikely]] return watching ? Poll(entries) : WaitOutcome::Reached;
+                                                deadline - now <= LongestSignalledSleep);
+  if (now >= deadline) [[unlikely]] return watching ? Poll(entries) : WaitOutcome::Reached;
   // A wait too long to learn from wakes at its deadline.
-  const bool learning = *deadline - now <= LongestSpinningWait;
-  const TimePoint wake = learning ? *deadline - EarlyWake(*deadline - now) : *deadline;
+  const bool learning = deadline - now <= LongestSpinningWait;
+  const TimePoint wake = learning ? deadline - EarlyWake(deadline - now) : deadline;
   // Every sleep is checked against the clock, and slept again while it
   // ended early, whatever the call said.
   for (bool first = true; now < wake; first = false) {
@@ -65,7 +81,7 @@ DeadlineWait::~DeadlineWait() {
     if (first && learning) [[unlikely]] LearnLateness(now - wake);
   }
   // The learned lateness woke it this much early: spin the rest.
-  while (now < *deadline) [[unlikely]] now = calls_.Now();
+  while (now < deadline) [[unlikely]] now = calls_.Now();
   reached_at_ = now;
   return WaitOutcome::Reached;
 }

@@ -88,6 +88,7 @@ class DeadlineWait {
   TimePoint reached_at() const { return reached_at_; }
 
  private:
+  WaitOutcome WaitFrom(TimePoint now, std::span<WaitEntry> entries, TimePoint deadline, Readiness readiness);
   WaitOutcome WaitWithoutLimit(std::span<WaitEntry> entries);
   WaitOutcome Poll(std::span<WaitEntry> entries);
   WaitOutcome SleepBlind(TimePoint until);
