@@ -101,7 +101,7 @@ WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
 // however close to the sleep's start it comes. Where the absolute sleep
 // fails, a relative one takes its place: a failed sleep is never taken for
 // the time having come.
-[[gnu::hot]] WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
+WaitOutcome DeadlineWait::SleepBlind(TimePoint until) {
   const int error = SleepUntilSignalled(calls_, until);
   if (error == 0) return WaitOutcome::Reached;
   if (ClassifyFailure(error) == CallFailure::Interrupted) return WaitOutcome::Interrupted;
@@ -109,7 +109,8 @@ WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
 }
 
 // Waits on the entries through the wait set where they can be in one, as
-// the system's Wait otherwise. Inlined: every character's wait comes here.
+// the system's Wait otherwise. Inlined: where the keyboard signals nothing,
+// every character's wait comes here.
 [[gnu::always_inline]] inline int DeadlineWait::WaitOnDescriptors(std::span<WaitEntry> entries,
                                                                  std::optional<Duration> timeout) {
   if (!set_.unsupported) {
@@ -126,7 +127,7 @@ WaitOutcome DeadlineWait::Poll(std::span<WaitEntry> entries) {
 }
 
 // Whether the set was made for these entries (descriptors and interests).
-[[gnu::hot]] bool DeadlineWait::SetHolds(std::span<const WaitEntry> entries) const {
+bool DeadlineWait::SetHolds(std::span<const WaitEntry> entries) const {
   if (!set_.made || entries.size() != set_.count) return false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].fd != set_.entries[i].fd || entries[i].interest != set_.entries[i].interest) return false;
@@ -164,7 +165,7 @@ void DeadlineWait::CloseSet() {
 // learned lateness where it is a sizeable share of the wait, nothing where
 // it is not (on long delays the fixed schedule absorbs it, and a spin would
 // only cost processor).
-[[gnu::hot]] Duration DeadlineWait::EarlyWake(Duration time_left) const {
+Duration DeadlineWait::EarlyWake(Duration time_left) const {
   if (lateness_ * SpinShareDivisor < time_left) return Duration{0};
   return std::min(lateness_, MaxSpin);
 }

@@ -57,7 +57,7 @@ constexpr long MaxErrorNumber = 4095;
 #endif
 }
 
-[[gnu::hot]] int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+int SystemCalls::Wait(std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   // At most the wake-up pipe, the keyboard and the output.
   constexpr std::size_t MaxEntries = 4;
   if (entries.size() > MaxEntries) {
@@ -91,7 +91,7 @@ int SystemCalls::AddToWaitSet(int set, std::size_t index, const WaitEntry& entry
   return epoll_ctl(set, EPOLL_CTL_ADD, entry.fd, &event);
 }
 
-[[gnu::hot]] int SystemCalls::WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout) {
+int SystemCalls::WaitOnSet(int set, std::span<WaitEntry> entries, std::optional<Duration> timeout) {
   constexpr std::size_t MaxEntries = 4;
   std::array<epoll_event, MaxEntries> events{};
   const timespec limit = AsTimespec(std::max(timeout.value_or(Duration{0}), Duration{0}));
