@@ -98,6 +98,7 @@ TEST(SignalRelayTest, ASignalCutsTheSleepShortWhereverItLands) {
     raise(SignalRelay::KeyboardSignal);
     EXPECT_EQ(SleepUntilSignalled(calls, deadline), EINTR);
     EXPECT_TRUE(calls.deadlines_read.empty());
+    EXPECT_TRUE(relay.Take().keys);
   }
   {
     // After the look at the pending signals, before the system reads the
