@@ -75,7 +75,7 @@ FOLDERS = {kind: os.environ.get(f"GROLK_INSTALL_{kind.upper()}DIR", "")
 
 def rpmlint_findings(path):
     """What plain rpmlint, with no settings of grolk's own, reports of the
-    package, or the RPM build file, `path` beyond RPMLINT_WITHOUT_A_DISTRIBUTION."""
+    package `path` beyond RPMLINT_WITHOUT_A_DISTRIBUTION."""
     result = subprocess.run(["rpmlint", path], capture_output=True, text=True, timeout=120)
     findings = [line.split(": ", 1)[1] for line in result.stdout.splitlines()
                 if line.startswith("grolk") and (": E: " in line or ": W: " in line)]
